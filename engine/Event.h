@@ -1,0 +1,21 @@
+#ifndef BRIMSTACK_EVENT_H
+#define BRIMSTACK_EVENT_H
+
+#include <string>
+#include <utility>
+
+// Base of all events. The type tag says which subclass carries the details. An event
+// lives for one delivery: its sender builds it, hands out its address and destroys it.
+class Event {
+ public:
+  Event();
+  virtual ~Event() = default;
+
+  void setType(std::string type) { type_ = std::move(type); }
+  std::string getType() const { return type_; }
+
+ private:
+  std::string type_;
+};
+
+#endif

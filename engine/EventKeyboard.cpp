@@ -1,0 +1,3 @@
+#include "EventKeyboard.h"
+
+EventKeyboard::EventKeyboard() { setType(KEYBOARD_EVENT); }

@@ -1,0 +1,20 @@
+#ifndef BRIMSTACK_EVENTKEYBOARD_H
+#define BRIMSTACK_EVENTKEYBOARD_H
+
+#include "Event.h"
+
+inline constexpr const char* KEYBOARD_EVENT = "__keyboard__";
+
+// One key code exactly as curses reported it.
+class EventKeyboard : public Event {
+ public:
+  EventKeyboard();
+
+  void setKey(int key) { key_ = key; }
+  int getKey() const { return key_; }
+
+ private:
+  int key_ = 0;
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "EventMouse.h"
+
+EventMouse::EventMouse() { setType(MOUSE_EVENT); }

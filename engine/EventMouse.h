@@ -1,0 +1,28 @@
+#ifndef BRIMSTACK_EVENTMOUSE_H
+#define BRIMSTACK_EVENTMOUSE_H
+
+#include "Event.h"
+
+inline constexpr const char* MOUSE_EVENT = "__mouse__";
+
+enum MouseActionList : int { MOUSE_CLICK = 0, MOUSE_NO_ACTION = 4 };
+
+// A first-button click at a screen column and row (not a world position).
+class EventMouse : public Event {
+ public:
+  EventMouse();
+
+  void setMouseAction(MouseActionList action) { action_ = action; }
+  MouseActionList getMouseAction() const { return action_; }
+  void setMouseX(int x) { x_ = x; }
+  int getMouseX() const { return x_; }
+  void setMouseY(int y) { y_ = y; }
+  int getMouseY() const { return y_; }
+
+ private:
+  MouseActionList action_ = MOUSE_NO_ACTION;
+  int x_ = 0;
+  int y_ = 0;
+};
+
+#endif

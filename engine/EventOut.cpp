@@ -1,0 +1,3 @@
+#include "EventOut.h"
+
+EventOut::EventOut() { setType(OUT_EVENT); }

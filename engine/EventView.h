@@ -1,0 +1,30 @@
+#ifndef BRIMSTACK_EVENTVIEW_H
+#define BRIMSTACK_EVENTVIEW_H
+
+#include <string>
+#include <utility>
+
+#include "Event.h"
+
+inline constexpr const char* VIEW_EVENT = "__eventview__";
+
+// Sets (or, with delta, adds to) the value of every view object whose label equals tag.
+class EventView : public Event {
+ public:
+  EventView();
+  EventView(std::string tag, int value, bool delta);
+
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  std::string getTag() const { return tag_; }
+  void setValue(int value) { value_ = value; }
+  int getValue() const { return value_; }
+  void setDelta(bool delta) { delta_ = delta; }
+  bool getDelta() const { return delta_; }
+
+ private:
+  std::string tag_ = "nothing";
+  int value_ = 0;
+  bool delta_ = false;
+};
+
+#endif

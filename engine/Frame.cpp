@@ -1,0 +1,4 @@
+#include "Frame.h"
+
+Frame::Frame(int width, int height, std::string frame)
+    : width_(width), height_(height), frame_(std::move(frame)) {}

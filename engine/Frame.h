@@ -1,0 +1,27 @@
+#ifndef BRIMSTACK_FRAME_H
+#define BRIMSTACK_FRAME_H
+
+#include <string>
+#include <utility>
+
+// One text picture. Nothing ties the string's length to the width and height; frames
+// read from sprite files hold each row followed by its carriage return.
+class Frame {
+ public:
+  Frame() = default;
+  Frame(int width, int height, std::string frame);
+
+  int getWidth() const { return width_; }
+  void setWidth(int width) { width_ = width; }
+  int getHeight() const { return height_; }
+  void setHeight(int height) { height_ = height; }
+  std::string getFrame() const { return frame_; }
+  void setFrame(std::string frame) { frame_ = std::move(frame); }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::string frame_;
+};
+
+#endif

@@ -1,0 +1,104 @@
+#include "InputManager.h"
+
+#include <curses.h>
+
+#include "EventKeyboard.h"
+#include "EventMouse.h"
+#include "GameManager.h"
+#include "GraphicsManager.h"
+#include "LogManager.h"
+#include "WorldManager.h"
+
+InputManager& InputManager::getInstance() {
+  static InputManager instance;
+  return instance;
+}
+
+// The game manager (and with it the log) and the graphics manager are created first, so
+// that they outlive this manager.
+InputManager::InputManager() {
+  GameManager::getInstance();
+  GraphicsManager::getInstance();
+  setStarted(false);
+  startUp();
+}
+
+// Objects registered here live in the world. If the world is still up, it deletes them
+// now, while this registry can still take their withdrawals.
+InputManager::~InputManager() {
+  WorldManager::shutDownIfAlive();
+  InputManager::shutDown();
+}
+
+bool InputManager::isValid(std::string eventType) const {
+  return eventType == KEYBOARD_EVENT || eventType == MOUSE_EVENT;
+}
+
+int InputManager::startUp() {
+  if (isStarted()) {
+    return 0;
+  }
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  if (!graphics.isStarted()) {
+    return -1;
+  }
+  WINDOW* const screen = graphics.getStdScrn();
+  LogManager& log = LogManager::getInstance();
+  const char* failure = nullptr;
+  if (keypad(screen, TRUE) == ERR) {
+    failure = "failed keypad";
+  } else if (cbreak() == ERR) {
+    failure = "failed cbreak";
+  } else if (nonl() == ERR) {
+    failure = "failed nonl";
+  } else if (noecho() == ERR) {
+    failure = "failed noecho";
+  } else if (curs_set(0) == ERR) {
+    failure = "failed curs_set";
+  } else if (nodelay(screen, TRUE) == ERR) {
+    failure = "failed nodelay";
+  } else if (mousemask(BUTTON1_CLICKED, nullptr) == 0) {
+    failure = "failed mouse";
+  }
+  if (failure != nullptr) {
+    log.log("InputManager::startUp()", "%s", failure);
+    // The game loop reads input every step and must never wait for a key, even when
+    // start-up stopped before reads were made non-blocking.
+    nodelay(screen, TRUE);
+    return -1;
+  }
+  log.log("InputManager::startUp()", "input init. %i", 1);
+  setStarted(true);
+  return 0;
+}
+
+int InputManager::shutDown() {
+  setStarted(false);
+  return 0;
+}
+
+void InputManager::getInput() {
+  LogManager& log = LogManager::getInstance();
+  log.log("InputManager::getInput()", "checking for input...");
+  const int code = wgetch(stdscr);
+  if (code == ERR) {
+    return;
+  }
+  if (code == KEY_MOUSE) {
+    MEVENT mouse{};
+    if (getmouse(&mouse) == OK) {
+      if ((mouse.bstate & BUTTON1_CLICKED) != 0) {
+        EventMouse event;
+        event.setMouseX(mouse.x);
+        event.setMouseY(mouse.y);
+        event.setMouseAction(MOUSE_CLICK);
+        onEvent(&event);
+      }
+      return;
+    }
+  }
+  log.log("InputManager::getInput()", "key pressed --------- %i", code);
+  EventKeyboard event;
+  event.setKey(code);
+  onEvent(&event);
+}

@@ -1,0 +1,46 @@
+#ifndef BRIMSTACK_MANAGER_H
+#define BRIMSTACK_MANAGER_H
+
+#include <string>
+
+#include "ObjectList.h"
+
+class Event;
+class Object;
+
+inline constexpr int MAX_EVENTS = 100;
+
+// Base of the engine's singleton managers: a started flag and an event-interest
+// registry of up to MAX_EVENTS event types, each with the objects that registered for
+// it in registration order. The registry owns no object; objects withdraw themselves
+// before they are destroyed.
+class Manager {
+ public:
+  Manager();
+  virtual ~Manager();
+  Manager(const Manager&) = delete;
+  Manager& operator=(const Manager&) = delete;
+
+  virtual bool isValid(std::string eventType) const;
+  virtual int startUp();
+  virtual int shutDown();
+  bool isStarted() const { return started_; }
+
+  // 0 when registered, -1 when isValid refuses the type or the table is full.
+  int registerInterest(Object* object, std::string eventType);
+  int unregisterInterest(Object* object, std::string eventType);
+  // Calls eventHandler of every object registered for the event's type, walking the
+  // live list so that objects registered during the delivery receive it too.
+  void onEvent(Event* event);
+
+ protected:
+  void setStarted(bool started) { started_ = started; }
+
+ private:
+  int eventCount_ = 0;
+  std::string eventTypes_[MAX_EVENTS];
+  ObjectList interested_[MAX_EVENTS];
+  bool started_ = false;
+};
+
+#endif

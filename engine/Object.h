@@ -1,0 +1,99 @@
+#ifndef BRIMSTACK_OBJECT_H
+#define BRIMSTACK_OBJECT_H
+
+#include <cstdint>
+#include <string>
+
+#include "Box.h"
+#include "Position.h"
+
+class Event;
+class Sprite;
+
+inline constexpr int MAX_OBJ_EVENTS = 100;
+
+enum Solidness : int { BLOCKING = 0, PASSABLE = 1, INTANGIBLE = 2 };
+
+// Base of everything in the world. An object enters the world manager when it is
+// constructed and must be created on the heap: only the world deletes objects, at a safe
+// point after they were marked (WorldManager::markForDelete). Its velocities are
+// fractions of a cell per step, turned into whole-cell moves by step countdowns.
+class Object {
+ public:
+  Object();
+  // Withdraws every event interest, then leaves the world.
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::int64_t getUID() const { return uid_; }
+  void setType(std::string type) { type_ = std::move(type); }
+  std::string getType() const { return type_; }
+  // Compares without copying the type.
+  bool isType(const char* type) const { return type_ == type; }
+
+  virtual void setPosition(Position position);
+  Position getPosition() const { return position_; }
+  void setBox(Box box) { box_ = box; }
+  Box getBox() const { return box_; }
+
+  void setAltitude(int altitude) { altitude_ = altitude; }
+  int getAltitude() const { return altitude_; }
+  void setVelX(float velocity) { velX_ = velocity; }
+  float getVelX() const { return velX_; }
+  void setVelY(float velocity) { velY_ = velocity; }
+  float getVelY() const { return velY_; }
+  // Whole cells to move along the axis in this step, signed. Called once per step.
+  int getVelXStep();
+  int getVelYStep();
+
+  int setSolidState(Solidness solidness);
+  Solidness getSolidState() const { return solidness_; }
+  bool isSolid() const { return solidness_ == BLOCKING || solidness_ == PASSABLE; }
+
+  // The box takes the sprite's size; a null sprite leaves the object without one.
+  void setSprite(Sprite* sprite, bool setBox);
+  Sprite* getSprite() const { return sprite_; }
+  // Looks the sprite up by label; an unknown label leaves the current sprite.
+  void setUpSprite(std::string label, bool centered);
+  void setCentered(bool centered) { centered_ = centered; }
+  bool isCentered() const { return centered_; }
+  void setSpriteIndex(int index) { spriteIndex_ = index; }
+  int getSpriteIndex() const { return spriteIndex_; }
+  void setSpriteSlowDown(int slowDown) { spriteSlowDown_ = slowDown; }
+  int getSpriteSlowDown() const { return spriteSlowDown_; }
+  void setSpriteSlowDownCount(int count) { spriteSlowDownCount_ = count; }
+  int getSpriteSlowDownCount() const { return spriteSlowDownCount_; }
+
+  // 0, or -1 when the object already holds MAX_OBJ_EVENTS tags.
+  int registerInterest(std::string eventType);
+  // 0, or -1 when the object holds no such tag.
+  int unregisterInterest(std::string eventType);
+  int getEventCount() const { return eventCount_; }
+
+  virtual int eventHandler(Event* event);
+  // Draws the current sprite frame and advances the animation; without a sprite it
+  // draws nothing.
+  virtual void draw();
+
+ private:
+  std::string type_;
+  Position position_;
+  std::int64_t uid_;
+  int altitude_ = 0;
+  float velX_ = 0;
+  float velY_ = 0;
+  float velXCountdown_ = 0;
+  float velYCountdown_ = 0;
+  Sprite* sprite_ = nullptr;
+  bool centered_ = true;
+  int spriteIndex_ = 0;
+  int spriteSlowDown_ = 1;
+  int spriteSlowDownCount_ = 0;
+  Box box_;
+  Solidness solidness_ = BLOCKING;
+  int eventCount_ = 0;
+  std::string eventTypes_[MAX_OBJ_EVENTS];
+};
+
+#endif

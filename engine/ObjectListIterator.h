@@ -1,0 +1,24 @@
+#ifndef BRIMSTACK_OBJECTLISTITERATOR_H
+#define BRIMSTACK_OBJECTLISTITERATOR_H
+
+class Object;
+class ObjectList;
+
+// A cursor over a live list: isDone() reads the list's count afresh on every call, so
+// entries appended during a walk are visited by the same walk.
+class ObjectListIterator {
+ public:
+  explicit ObjectListIterator(const ObjectList* list);
+
+  void first() { index_ = 0; }
+  void next() { ++index_; }
+  bool isDone() const;
+  // The current entry; null once the walk is done.
+  Object* currentItem() const;
+
+ private:
+  const ObjectList* list_;
+  int index_ = 0;
+};
+
+#endif

@@ -1,0 +1,28 @@
+#ifndef BRIMSTACK_UTILITY_H
+#define BRIMSTACK_UTILITY_H
+
+#include <string>
+
+#include "Box.h"
+#include "Position.h"
+
+// True when the closed cell ranges of the two boxes overlap on both axes; boxes that
+// only touch along an edge or at a corner intersect.
+bool binb(Box a, Box b);
+
+// Stateless helpers for collision tests and number formatting.
+class Utility {
+ public:
+  static Utility& getInstance();
+  Utility(const Utility&) = delete;
+  Utility& operator=(const Utility&) = delete;
+
+  bool positionsIntersect(Position a, Position b) const;
+  bool boxIntersectsBox(Box a, Box b) const;
+  std::string intToString(int value) const;
+
+ private:
+  Utility() = default;
+};
+
+#endif

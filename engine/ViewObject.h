@@ -1,0 +1,46 @@
+#ifndef BRIMSTACK_VIEWOBJECT_H
+#define BRIMSTACK_VIEWOBJECT_H
+
+#include <string>
+
+#include "Object.h"
+
+enum ViewObjectLocation : int {
+  UPPER_LEFT = 0,
+  UPPER_MIDDLE = 1,
+  UPPER_RIGHT = 2,
+  LOWER_LEFT = 3,
+  LOWER_MIDDLE = 4,
+  LOWER_RIGHT = 5,
+};
+
+// A heads-up label and value at one of six places along the top and bottom rows of the
+// screen. Its position is relative to the view, so it stays put when the view moves;
+// view events carrying its label change its value.
+class ViewObject : public Object {
+ public:
+  ViewObject();
+
+  // Computes the position from the view's size at the time of the call.
+  void setLocation(ViewObjectLocation location);
+  void setValue(int value) { value_ = value; }
+  int getValue() const { return value_; }
+  void setBorder(bool border) { border_ = border; }
+  bool getBorder() const { return border_; }
+  void setColor(int color) { color_ = color; }
+  int getColor() const { return color_; }
+  void setViewString(std::string text) { viewString_ = std::move(text); }
+  std::string getViewString() const { return viewString_; }
+
+  void draw() override;
+  // 1 for every view event, matching or not; 0 for any other event.
+  int eventHandler(Event* event) override;
+
+ private:
+  std::string viewString_;
+  int value_ = 0;
+  bool border_ = true;
+  int color_ = 7;
+};
+
+#endif

@@ -1,0 +1,184 @@
+#include "WorldManager.h"
+
+#include "EventCollision.h"
+#include "EventOut.h"
+#include "GameManager.h"
+#include "GraphicsManager.h"
+#include "LogManager.h"
+#include "Object.h"
+#include "Utility.h"
+
+namespace {
+
+constexpr int MAX_ALTITUDE = 4;
+
+// Set while the instance exists, so that other managers' teardown can find it without
+// creating it.
+WorldManager* liveWorld = nullptr;
+
+}  // namespace
+
+WorldManager& WorldManager::getInstance() {
+  static WorldManager instance;
+  return instance;
+}
+
+void WorldManager::shutDownIfAlive() {
+  if (liveWorld != nullptr) {
+    liveWorld->shutDown();
+  }
+}
+
+// The game manager (and with it the log) is created first so that it outlives the
+// world: the objects deleted at shutdown log and withdraw their step interests.
+WorldManager::WorldManager() {
+  GameManager::getInstance();
+  startUp();
+  liveWorld = this;
+}
+
+WorldManager::~WorldManager() {
+  WorldManager::shutDown();
+  liveWorld = nullptr;
+}
+
+int WorldManager::startUp() {
+  setStarted(true);
+  return 0;
+}
+
+int WorldManager::shutDown() {
+  if (!isStarted()) {
+    return 0;
+  }
+  setStarted(false);
+  LogManager::getInstance().log("LogManager::shutDown()", "World is shutting down...");
+  for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
+    markForDelete(it.currentItem());
+  }
+  objects_.clear();
+  executeMarkedForDelete();
+  return 0;
+}
+
+bool WorldManager::insertObject(Object* object) {
+  LogManager::getInstance().log("WorldManager::insertObject()", "inserting object uid = %li",
+                                static_cast<long>(object->getUID()));
+  return objects_.insert(object);
+}
+
+bool WorldManager::removeObject(Object* object) {
+  LogManager::getInstance().log("WorldManager::removeObject()", "removing object uid = %li",
+                                static_cast<long>(object->getUID()));
+  return objects_.remove(object);
+}
+
+void WorldManager::markForDelete(Object* object) {
+  LogManager::getInstance().log("WorldManager::markForDelete()", "Marking object uid = %li for delete",
+                                static_cast<long>(object->getUID()));
+  if (!marked_.contains(object)) {
+    marked_.insert(object);
+  }
+}
+
+void WorldManager::executeMarkedForDelete() {
+  // The walk reads the live list: destructors that mark further objects (a bike marks
+  // its trail) get those deleted by this same walk.
+  for (ObjectListIterator it(&marked_); !it.isDone(); it.next()) {
+    delete it.currentItem();
+  }
+  marked_.clear();
+  LogManager::getInstance().log("WorldManager::executeMarkedForDelete", "Number of update objs : %i",
+                                objects_.getCount());
+}
+
+void WorldManager::update() {
+  executeMarkedForDelete();
+  // The live list again: objects created while others move (the walls a bike leaves)
+  // are reached by the same walk.
+  for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
+    Object* const object = it.currentItem();
+    const int dx = object->getVelXStep();
+    const int dy = object->getVelYStep();
+    if (dx != 0 || dy != 0) {
+      const Position at = object->getPosition();
+      moveObject(object, Position(at.getX() + dx, at.getY() + dy));
+    }
+  }
+}
+
+void WorldManager::draw() {
+  for (int altitude = 0; altitude <= MAX_ALTITUDE; ++altitude) {
+    for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
+      Object* const object = it.currentItem();
+      if (object->getAltitude() == altitude) {
+        object->draw();
+      }
+    }
+  }
+}
+
+ObjectList WorldManager::isCollision(Object* mover, Position where) const {
+  ObjectList colliders;
+  Box placed = mover->getBox();
+  placed.setCorner(where);
+  const Utility& utility = Utility::getInstance();
+  for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
+    Object* const other = it.currentItem();
+    if (other != mover && other->isSolid() && utility.boxIntersectsBox(placed, other->getBox())) {
+      colliders.insert(other);
+    }
+  }
+  return colliders;
+}
+
+int WorldManager::moveObject(Object* mover, Position where) {
+  LogManager& log = LogManager::getInstance();
+  if (mover->isSolid()) {
+    const ObjectList colliders = isCollision(mover, where);
+    bool refused = false;
+    for (ObjectListIterator it(&colliders); !it.isDone(); it.next()) {
+      Object* const other = it.currentItem();
+      EventCollision collision(mover, other, where);
+      mover->eventHandler(&collision);
+      other->eventHandler(&collision);
+      if (mover->getSolidState() == BLOCKING && other->getSolidState() == BLOCKING) {
+        refused = true;
+      }
+    }
+    if (refused) {
+      log.log("WorldManager::moveObject()", "do not allow movement");
+      return -1;
+    }
+  }
+  const Position old = mover->getPosition();
+  const GraphicsManager& graphics = GraphicsManager::getInstance();
+  const int maxX = graphics.getHorizontal() - 1;
+  const int maxY = graphics.getVertical() - 1;
+  log.log("WorldManager:;moveObject()", "moved object %i", static_cast<int>(mover->getUID()));
+  mover->setPosition(where);
+
+  const auto sendEdge = [mover](OutLocation location) {
+    EventOut out;
+    out.setLoc(location);
+    mover->eventHandler(&out);
+  };
+  if (old.getX() > 0 && where.getX() <= 0) {
+    sendEdge(EDGE_LEFT);
+  }
+  if (old.getX() <= maxX && where.getX() > maxX) {
+    sendEdge(EDGE_RIGHT);
+  }
+  if (old.getY() > 0 && where.getY() <= 0) {
+    sendEdge(EDGE_TOP);
+  }
+  if (old.getY() <= maxY && where.getY() > maxY) {
+    sendEdge(EDGE_BOTTOM);
+  }
+  return 0;
+}
+
+void WorldManager::centerViewFor(Position position) {
+  view_.setCorner(Position(position.getX() - view_.getHorizontal() / 2,
+                           position.getY() - view_.getVertical() / 2));
+}

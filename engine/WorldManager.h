@@ -1,0 +1,57 @@
+#ifndef BRIMSTACK_WORLDMANAGER_H
+#define BRIMSTACK_WORLDMANAGER_H
+
+#include "Box.h"
+#include "Manager.h"
+#include "ObjectList.h"
+#include "Position.h"
+
+// Owns every game object: keeps them in insertion order, moves them by their velocities,
+// draws them by altitude, and is the only place that deletes them. Deletion is deferred:
+// code that wants an object gone marks it, and the marked objects are deleted at the
+// start of the next update, never while objects are being moved or drawn. It also keeps
+// the registry for every event tag that is not the step or an input tag.
+class WorldManager : public Manager {
+ public:
+  static WorldManager& getInstance();
+  // Shuts the world down if it exists and has not shut down yet, without creating it.
+  static void shutDownIfAlive();
+
+  int startUp() override;
+  // Deletes every object. A second call does nothing.
+  int shutDown() override;
+
+  bool insertObject(Object* object);
+  bool removeObject(Object* object);
+  // A snapshot of all objects.
+  ObjectList getAllObjects() const { return objects_; }
+  // The live list, for walks that change nothing in the world.
+  const ObjectList& peekAllObjects() const { return objects_; }
+  void markForDelete(Object* object);
+  void executeMarkedForDelete();
+  void update();
+  void draw();
+
+  Box getBoundry() const { return boundary_; }
+  void setBoundry(Box boundary) { boundary_ = boundary; }
+  Box getView() const { return view_; }
+  void setView(Box view) { view_ = view; }
+
+  // The solid objects other than the mover whose boxes touch the mover's box placed at
+  // where.
+  ObjectList isCollision(Object* mover, Position where) const;
+  // 0 when the object now stands at where, -1 when a blocking object refused the move.
+  int moveObject(Object* mover, Position where);
+  void centerViewFor(Position position);
+
+ private:
+  WorldManager();
+  ~WorldManager() override;
+
+  ObjectList objects_;
+  ObjectList marked_;
+  Box boundary_;
+  Box view_;
+};
+
+#endif

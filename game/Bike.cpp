@@ -1,0 +1,141 @@
+#include "Bike.h"
+
+#include "EventBikeDestroy.h"
+#include "EventCollision.h"
+#include "EventStep.h"
+#include "GraphicsManager.h"
+#include "LogManager.h"
+#include "Wall.h"
+#include "WorldManager.h"
+
+namespace {
+
+constexpr const char* kWallType = "wall";
+
+struct Heading {
+  int dx;
+  int dy;
+  Direction left;
+  Direction right;
+  Direction reverse;
+  char image;
+};
+
+// Indexed by Direction. Rows grow downwards, so UP moves toward row 0.
+constexpr Heading kHeadings[] = {
+    {0, -1, LEFT, RIGHT, DOWN, '^'},
+    {0, 1, RIGHT, LEFT, UP, 'v'},
+    {-1, 0, DOWN, UP, RIGHT, '<'},
+    {1, 0, UP, DOWN, LEFT, '>'},
+};
+
+const Heading& headingOf(Direction direction) { return kHeadings[static_cast<int>(direction) & 3]; }
+
+}  // namespace
+
+Bike::Bike(Direction heading, int bikeColor, Position start, float bikeSpeed)
+    : speed(bikeSpeed), direction(heading), color(bikeColor), lastDirection(heading) {
+  setDirection(heading);
+  lastDirection = heading;
+  // The start cell is taken without laying a wall: the bike has left no cell yet.
+  Object::setPosition(start);
+  setType("bike");
+  LogManager::getInstance().log("Bike::cons", "inside bike");
+  registerInterest(STEP_EVENT);
+}
+
+Bike::~Bike() {
+  LogManager::getInstance().log("Bike::~Bike", "go away");
+  deleteWalls();
+  EventBikeDestroy destroyed(color);
+  WorldManager::getInstance().onEvent(&destroyed);
+}
+
+void Bike::setDirection(Direction heading) {
+  const Heading& step = headingOf(heading);
+  // Along a column a bike goes at half speed: cells are about twice as high as wide.
+  setVelX(step.dx * speed);
+  setVelY(step.dy * speed / 2);
+  direction = heading;
+}
+
+Direction Bike::getLeftFrom(Direction direction) { return headingOf(direction).left; }
+
+Direction Bike::getRightFrom(Direction direction) { return headingOf(direction).right; }
+
+Direction Bike::reverseDirection(Direction direction) { return headingOf(direction).reverse; }
+
+Position Bike::getNextSpot(Position position, Direction direction) {
+  const Heading& heading = headingOf(direction);
+  return Position(position.getX() + heading.dx, position.getY() + heading.dy);
+}
+
+bool Bike::isSpotAWall(Position position) {
+  // Reads the world's live list: nothing in the world changes during this walk.
+  const ObjectList& objects = WorldManager::getInstance().peekAllObjects();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+    const Object* const object = it.currentItem();
+    const Position at = object->getPosition();
+    if (at.getX() == position.getX() && at.getY() == position.getY() && object->isType(kWallType)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int Bike::getFreeSpacesFrom(Position position, Direction direction, int limit) {
+  // A walk, not a recursion, and bounded by the limit: outside a closed border (a bike
+  // on the border, or a terminal too small for the arena) no wall may ever come.
+  int free = 0;
+  while (free < limit && !isSpotAWall(position)) {
+    ++free;
+    position = getNextSpot(position, direction);
+  }
+  return free;
+}
+
+void Bike::deleteWalls() {
+  WorldManager& world = WorldManager::getInstance();
+  const ObjectList objects = world.getAllObjects();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+    Object* const object = it.currentItem();
+    if (object->isType(kWallType) && static_cast<Wall*>(object)->getOwner() == this) {
+      world.markForDelete(object);
+    }
+  }
+}
+
+int Bike::eventHandler(Event* event) {
+  LogManager& log = LogManager::getInstance();
+  log.log("Bike::eventHandler()", "... uid = %i", static_cast<int>(getUID()));
+  const std::string type = event->getType();
+  if (type == STEP_EVENT) {
+    log.log("Bike::eventHandler()", "made a wall!!!");
+    return 1;
+  }
+  if (type == COLLISION_EVENT) {
+    WorldManager::getInstance().markForDelete(this);
+  }
+  return 0;
+}
+
+void Bike::setPosition(Position position) {
+  const Position old = getPosition();
+  Wall* const wall = new Wall(this, old, wallLength);
+  const bool xChanged = old.getX() != position.getX();
+  const bool yChanged = old.getY() != position.getY();
+  if (xChanged && !yChanged) {
+    wall->setImageChar('=');
+  } else if (yChanged && !xChanged) {
+    wall->setImageChar('|');
+  }
+  if (lastDirection != direction) {
+    wall->setImageChar('+');
+  }
+  lastDirection = direction;
+  Object::setPosition(position);
+}
+
+void Bike::draw() {
+  GraphicsManager::getInstance().drawCh(getPosition(), headingOf(direction).image, color);
+}

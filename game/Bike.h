@@ -1,0 +1,51 @@
+#ifndef QUAZOR_BIKE_H
+#define QUAZOR_BIKE_H
+
+#include "Object.h"
+
+enum Direction : int { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3 };
+
+// A bike moves in one of four directions, a cell per step along a row and every second
+// step along a column, and lays a wall on every cell it leaves. Any collision destroys
+// it; its destructor removes its whole trail and reports its colour to the match
+// controller. Also the grid look-ahead that the computer bikes decide with.
+class Bike : public Object {
+ public:
+  Bike(Direction heading, int bikeColor, Position start, float bikeSpeed);
+  ~Bike() override;
+
+  Direction getDirection() const { return direction; }
+  // The new heading and the matching velocity.
+  void setDirection(Direction heading);
+  int getColor() const { return color; }
+  int getWallLength() const { return wallLength; }
+
+  // The rider's left and right, and the reverse.
+  static Direction getLeftFrom(Direction direction);
+  static Direction getRightFrom(Direction direction);
+  static Direction reverseDirection(Direction direction);
+  static Position getNextSpot(Position position, Direction direction);
+  static bool isSpotAWall(Position position);
+  // Consecutive wall-free cells in a straight line from position on, itself included,
+  // counting at most limit cells.
+  static int getFreeSpacesFrom(Position position, Direction direction, int limit);
+  // Marks this bike's own walls for deletion.
+  void deleteWalls();
+
+  int eventHandler(Event* event) override;
+  // Lays a wall on the cell being left ('=', '|', '+' where the bike turned), then moves.
+  void setPosition(Position position) override;
+  void draw() override;
+
+ protected:
+  void setWallLength(int length) { wallLength = length; }
+
+ private:
+  float speed;
+  Direction direction;
+  int color;
+  Direction lastDirection;
+  int wallLength = 0;
+};
+
+#endif

@@ -1,0 +1,8 @@
+#include "BikeArt.h"
+
+BikeArt::BikeArt(Position position, std::string label) {
+  setType("bikeart");
+  setPosition(position);
+  setUpSprite(std::move(label), true);
+  setSpriteSlowDown(2);
+}

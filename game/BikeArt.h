@@ -1,0 +1,15 @@
+#ifndef QUAZOR_BIKEART_H
+#define QUAZOR_BIKEART_H
+
+#include <string>
+
+#include "Object.h"
+
+// A decorative picture: a sprite centred on a position, its frames advancing every
+// second step. The title screen shows one.
+class BikeArt : public Object {
+ public:
+  BikeArt(Position position, std::string label);
+};
+
+#endif

@@ -1,0 +1,39 @@
+#include "Wall.h"
+
+#include "Bike.h"
+#include "EventStep.h"
+#include "GraphicsManager.h"
+#include "WorldManager.h"
+
+namespace {
+constexpr int kBorderColor = 7;
+constexpr const char* kWallType = "wall";
+}  // namespace
+
+Wall::Wall(Bike* wallOwner, Position cell, int steps)
+    : owner(wallOwner), lifetime(steps), liveForever(steps <= 0) {
+  Object::setPosition(cell);
+  if (lifetime > MAX_WALL_LIFETIME) {
+    lifetime = MAX_WALL_LIFETIME;
+  }
+  setType(kWallType);
+  registerInterest(STEP_EVENT);
+}
+
+int Wall::eventHandler(Event* event) {
+  if (event->getType() == STEP_EVENT) {
+    // Endless walls keep counting; saturating keeps the count defined however long they
+    // stand.
+    if (lifetime > -MAX_WALL_LIFETIME) {
+      --lifetime;
+    }
+    if (lifetime <= 0 && !liveForever) {
+      WorldManager::getInstance().markForDelete(this);
+    }
+  }
+  return 1;
+}
+
+void Wall::draw() {
+  GraphicsManager::getInstance().drawCh(getPosition(), imageChar, owner != nullptr ? owner->getColor() : kBorderColor);
+}

@@ -1,0 +1,68 @@
+#include "Harness.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "LogManager.h"
+
+namespace harness {
+
+std::string workDir() { return std::filesystem::current_path().string(); }
+
+std::string sourceDir() { return QUAZOR_SOURCE_DIR; }
+
+void setTerminalSize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  const std::filesystem::path target(path);
+  if (target.has_parent_path()) {
+    std::filesystem::create_directories(target.parent_path());
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string logOnDisk() { return readFile(LOG_FILE_NAME); }
+
+std::string logText() {
+  LogManager::getInstance().flush();
+  return logOnDisk();
+}
+
+std::vector<std::string> logLines() {
+  std::vector<std::string> lines;
+  std::istringstream text(logText());
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string logLine(const std::string& caller, const std::string& message) {
+  return "Message: \t " + caller + " \t\t\t\t\t\t" + message;
+}
+
+int countLogLines(const std::string& caller, const std::string& message) {
+  const std::vector<std::string> lines = logLines();
+  return static_cast<int>(std::count(lines.begin(), lines.end(), logLine(caller, message)));
+}
+
+}  // namespace harness

@@ -1,0 +1,37 @@
+#ifndef QUAZOR_TESTS_HARNESS_H
+#define QUAZOR_TESTS_HARNESS_H
+
+// What every test process gets from the harness's main: a fresh temporary working
+// directory (so each test has its own brimstack.log), a pseudo-terminal of its own on
+// standard input and output for curses (80 x 24 unless the test changes it before the
+// screen starts), TERM=xterm-256color, and a test report that curses cannot garble.
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// The directory the test runs in.
+std::string workDir();
+// The project's source tree, for sprite fixtures.
+std::string sourceDir();
+// Resizes the test's terminal; takes effect for a screen started afterwards.
+void setTerminalSize(int columns, int rows);
+
+// The log file as it is on disk now.
+std::string logOnDisk();
+// Flushes the log first, so that the latest line is complete.
+std::string logText();
+std::vector<std::string> logLines();
+// One log line as the log manager writes it, without its line feed.
+std::string logLine(const std::string& caller, const std::string& message);
+// Number of lines equal to logLine(caller, message).
+int countLogLines(const std::string& caller, const std::string& message);
+
+// Writes a file below the working directory, creating its folders.
+void writeFile(const std::string& path, const std::string& content);
+std::string readFile(const std::string& path);
+
+}  // namespace harness
+
+#endif
