@@ -1,0 +1,168 @@
+#include "Tmux.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string capture(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return output;
+  }
+  std::array<char, 4096> buffer{};
+  size_t got = 0;
+  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+    output.append(buffer.data(), got);
+  }
+  pclose(pipe);
+  return output;
+}
+
+std::string makeTempDir(const char* prefix) {
+  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    return "/tmp";
+  }
+  return pattern;
+}
+
+}  // namespace
+
+std::string quazorBinary() { return QUAZOR_BINARY; }
+
+std::string sourceDir() { return QUAZOR_SOURCE_DIR; }
+
+std::string makeGameDir(bool withSprites) {
+  const std::string dir = makeTempDir("quazor-e2e");
+  if (withSprites) {
+    std::filesystem::copy(sourceDir() + "/sprites", dir + "/sprites", std::filesystem::copy_options::recursive);
+  }
+  return dir;
+}
+
+std::string readLog(const std::string& dir) {
+  std::ifstream in(dir + "/brimstack.log", std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+Tmux::Tmux(int columns, int rows) : columns_(columns), rows_(rows) {
+  const std::string dir = makeTempDir("quazor-tmux");
+  socket_ = dir + "/socket";
+  config_ = dir + "/tmux.conf";
+  std::ofstream(config_) << "set -g remain-on-exit on\n"
+                            "set -g history-limit 0\n"
+                            "set -g status off\n"
+                            "set -g default-terminal screen-256color\n";
+}
+
+Tmux::~Tmux() {
+  run("kill-server");
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(socket_).parent_path(), ignored);
+}
+
+std::string Tmux::run(const std::string& arguments) {
+  return capture("tmux -S " + shellQuote(socket_) + " -f " + shellQuote(config_) + " " + arguments + " 2>/dev/null");
+}
+
+void Tmux::start(const std::string& command, const std::string& dir, const std::string& term) {
+  const std::string inner = "cd " + shellQuote(dir) + " && exec env TERM=" + shellQuote(term) + " " + command;
+  run("new-session -d -s main -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " " +
+      shellQuote("exec /bin/sh -c " + shellQuote(inner)));
+}
+
+void Tmux::startGame(const std::string& dir, const std::string& term) { start(shellQuote(quazorBinary()), dir, term); }
+
+void Tmux::keys(const std::vector<std::string>& names) {
+  std::string arguments = "send-keys -t main";
+  for (const std::string& name : names) {
+    arguments += " " + shellQuote(name);
+  }
+  run(arguments);
+}
+
+void Tmux::type(const std::string& text) { run("send-keys -t main -l " + shellQuote(text)); }
+
+void Tmux::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  run("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::string Tmux::screen() { return run("capture-pane -p -t main"); }
+
+std::vector<std::string> Tmux::rows() {
+  std::vector<std::string> lines;
+  std::istringstream text(screen());
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line);
+  }
+  lines.resize(static_cast<size_t>(rows_));
+  return lines;
+}
+
+std::string Tmux::screenWithColours() { return run("capture-pane -p -e -t main"); }
+
+std::string Tmux::format(const std::string& text) {
+  std::string value = run("display-message -p -t main " + shellQuote(text));
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) {
+    value.pop_back();
+  }
+  return value;
+}
+
+bool Tmux::waitUntil(const std::function<bool(const std::string&)>& ready, int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  do {
+    if (ready(screen())) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return ready(screen());
+}
+
+bool Tmux::waitFor(const std::string& text, int milliseconds) {
+  return waitUntil([&text](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                   milliseconds);
+}
+
+bool Tmux::waitForGone(const std::string& text, int milliseconds) {
+  return waitUntil([&text](const std::string& screen) { return screen.find(text) == std::string::npos; },
+                   milliseconds);
+}
+
+bool Tmux::dead() { return format("#{pane_dead}") == "1"; }
+
+int Tmux::exitStatus() {
+  const std::string status = format("#{pane_dead_status}");
+  return status.empty() ? -1 : std::atoi(status.c_str());
+}
+
+}  // namespace e2e

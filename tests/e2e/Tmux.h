@@ -1,0 +1,68 @@
+#ifndef QUAZOR_TESTS_TMUX_H
+#define QUAZOR_TESTS_TMUX_H
+
+// Drives a real terminal: one private tmux server per Tmux object (its own socket), with
+// one window of a fixed size. Panes stay open after their program exits, so a test can
+// still read the last screen and the exit status.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The quazor binary under test and the project's source tree.
+std::string quazorBinary();
+std::string sourceDir();
+
+// A fresh temporary directory; with sprites, the project's sprites/ is copied into it.
+std::string makeGameDir(bool withSprites = true);
+// The log file of a game started in dir.
+std::string readLog(const std::string& dir);
+
+class Tmux {
+ public:
+  Tmux(int columns, int rows);
+  ~Tmux();
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  // Starts command through /bin/sh in dir, with TERM set to term.
+  void start(const std::string& command, const std::string& dir, const std::string& term = "screen-256color");
+  // Starts quazor in dir.
+  void startGame(const std::string& dir, const std::string& term = "screen-256color");
+
+  // Key names as tmux knows them ("Space", "Up", "C-c", "1").
+  void keys(const std::vector<std::string>& names);
+  // Literal text, byte for byte.
+  void type(const std::string& text);
+  void resize(int columns, int rows);
+
+  // The visible screen, one line per row, trailing blanks trimmed.
+  std::string screen();
+  std::vector<std::string> rows();
+  // With escape sequences for colours and attributes.
+  std::string screenWithColours();
+  // A tmux format evaluated for the pane, for example "#{cursor_flag}".
+  std::string format(const std::string& text);
+
+  // Polls the screen until the predicate holds or the time is up.
+  bool waitUntil(const std::function<bool(const std::string&)>& ready, int milliseconds = 10000);
+  bool waitFor(const std::string& text, int milliseconds = 10000);
+  bool waitForGone(const std::string& text, int milliseconds = 10000);
+
+  bool dead();
+  int exitStatus();
+
+ private:
+  std::string run(const std::string& arguments);
+
+  std::string socket_;
+  std::string config_;
+  int columns_;
+  int rows_;
+};
+
+}  // namespace e2e
+
+#endif
