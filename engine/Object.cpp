@@ -63,7 +63,11 @@ Object::Object() : type_("undefined"), uid_(nextUid++) {
   WorldManager& world = WorldManager::getInstance();
   setSolidState(BLOCKING);
   LogManager::getInstance().log("Object::Object()", "created new object uid = %li", static_cast<long>(uid_));
-  world.insertObject(this);
+  // A full world cannot hold the object: it would never be moved, drawn or deleted, and
+  // its memory would be lost. It is deleted at the next update instead.
+  if (!world.insertObject(this)) {
+    world.markForDelete(this);
+  }
 }
 
 Object::~Object() {
