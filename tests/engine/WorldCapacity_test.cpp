@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "Harness.h"
+#include "Object.h"
+#include "ObjectList.h"
+#include "WorldManager.h"
+
+namespace {
+
+// Counts its own destructions, so a test can see an object go.
+class Counted : public Object {
+ public:
+  explicit Counted(int& destroyed) : destroyed_(destroyed) {}
+  ~Counted() override { ++destroyed_; }
+
+ private:
+  int& destroyed_;
+};
+
+TEST(WorldCapacity, ObjectBeyondAFullWorldIsDeletedAtTheNextUpdateInsteadOfLost) {
+  WorldManager& world = WorldManager::getInstance();
+  int destroyed = 0;
+  for (int i = 0; i < MAX_OBJECTS; ++i) {
+    new Counted(destroyed);
+  }
+  ASSERT_EQ(world.getAllObjects().getCount(), MAX_OBJECTS);
+
+  Object* const extra = new Counted(destroyed);
+  const std::string uid = std::to_string(extra->getUID());
+  EXPECT_FALSE(world.getAllObjects().contains(extra));
+  EXPECT_EQ(destroyed, 0) << "the object exists until the next update";
+
+  world.update();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(world.getAllObjects().getCount(), MAX_OBJECTS);
+  EXPECT_EQ(harness::countLogLines("WorldManager::markForDelete()",
+                                   "Marking object uid = " + uid + " for delete"),
+            1);
+}
+
+}  // namespace
