@@ -76,7 +76,9 @@ void Manager::onEvent(Event* event) {
       continue;
     }
     LogManager& log = LogManager::getInstance();
-    for (ObjectListIterator it(&interested_[slot]); !it.isDone(); it.next()) {
+    // A handler that withdraws the last object of this type removes the slot, and the
+    // next type's list moves in under the walk; its objects must not get this event.
+    for (ObjectListIterator it(&interested_[slot]); !it.isDone() && eventTypes_[slot] == type; it.next()) {
       Object* const object = it.currentItem();
       if (object == nullptr) {
         log.log("Manager::onEvent()", "OBJECT WAS NULL");
