@@ -1,5 +1,6 @@
 #include "Harness.h"
 
+#include <curses.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GraphicsManager.h"
 #include "LogManager.h"
 
 namespace harness {
@@ -63,6 +65,24 @@ std::string logLine(const std::string& caller, const std::string& message) {
 int countLogLines(const std::string& caller, const std::string& message) {
   const std::vector<std::string> lines = logLines();
   return static_cast<int>(std::count(lines.begin(), lines.end(), logLine(caller, message)));
+}
+
+Cell cellAt(int x, int y) {
+  const chtype cell = mvwinch(GraphicsManager::getInstance().getBuffer(), y, x);
+  return Cell{static_cast<char>(cell & A_CHARTEXT), static_cast<int>(PAIR_NUMBER(cell)), (cell & A_BOLD) != 0};
+}
+
+std::vector<std::string> bufferRows() {
+  WINDOW* const buffer = GraphicsManager::getInstance().getBuffer();
+  std::vector<std::string> rows;
+  for (int y = 0; y < getmaxy(buffer); ++y) {
+    std::string row;
+    for (int x = 0; x < getmaxx(buffer); ++x) {
+      row += static_cast<char>(mvwinch(buffer, y, x) & A_CHARTEXT);
+    }
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace harness

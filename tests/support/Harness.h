@@ -32,6 +32,17 @@ int countLogLines(const std::string& caller, const std::string& message);
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 
+// One cell of the graphics manager's back buffer as curses holds it.
+struct Cell {
+  char ch;
+  int pair;
+  bool bold;
+};
+// The back buffer at a screen column and row (starts the graphics manager if need be).
+Cell cellAt(int x, int y);
+// Every row of the back buffer as text, one string per row.
+std::vector<std::string> bufferRows();
+
 }  // namespace harness
 
 #endif
