@@ -1,0 +1,365 @@
+#include "Manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Event.h"
+#include "Harness.h"
+#include "InputManager.h"
+#include "Object.h"
+
+namespace {
+
+// Every delivery, in order, as "name:type".
+std::vector<std::string> deliveries;
+
+// Keeps the events it receives; an optional hook runs after each one, so that a test can
+// change the registry from inside a delivery.
+class Recorder : public Object {
+ public:
+  using Hook = std::function<void(Recorder&, Event*)>;
+
+  explicit Recorder(std::string name) : name_(std::move(name)) { setType("recorder"); }
+
+  void setHook(Hook hook) { hook_ = std::move(hook); }
+  const std::string& name() const { return name_; }
+
+  int eventHandler(Event* event) override {
+    deliveries.push_back(name_ + ":" + event->getType());
+    if (hook_) {
+      hook_(*this, event);
+    }
+    return 0;
+  }
+
+ private:
+  std::string name_;
+  Hook hook_;
+};
+
+std::string reg(const std::string& message) { return harness::logLine("Manager::registerInterest()", message); }
+std::string unreg(const std::string& message) { return harness::logLine("Manager::unregisterInterest()", message); }
+// This line of the withdrawal is written under its own spelling of the caller.
+std::string comparing(const std::string& tag) {
+  return harness::logLine("Manager::unregisterInterset()", "comparing " + tag);
+}
+
+using Lines = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+class Registry : public testing::Test {
+ protected:
+  // The world owns every object and deletes what is left at exit.
+  Recorder* make(const std::string& name) { return new Recorder(name); }
+
+  void deliver(Manager& manager, const std::string& type) {
+    Event event;
+    event.setType(type);
+    manager.onEvent(&event);
+  }
+  void deliver(const std::string& type) { deliver(manager_, type); }
+
+  void listen(const std::string& type, std::initializer_list<Recorder*> objects) {
+    for (Recorder* object : objects) {
+      manager_.registerInterest(object, type);
+    }
+  }
+  // The hook of an object that withdraws itself from the type when it gets an event.
+  Recorder::Hook withdrawFrom(const std::string& type) {
+    return [this, type](Recorder& self, Event*) { manager_.unregisterInterest(&self, type); };
+  }
+
+  // The deliveries since the last call.
+  Names delivered() { return std::exchange(deliveries, {}); }
+
+  void mark() { mark_ = harness::logLines().size(); }
+  Lines linesSinceMark() const {
+    const Lines lines = harness::logLines();
+    return Lines(lines.begin() + static_cast<long>(std::min(mark_, lines.size())), lines.end());
+  }
+
+  static Lines deliveryLines(const Recorder* object, const std::string& type) {
+    const std::string uid = std::to_string(object->getUID());
+    return {harness::logLine("Manager::onEvent()", "uid = " + uid),
+            harness::logLine("Manager::onEvent()", type + " calling on event " + uid),
+            harness::logLine("Manager::onEvent()", "OBJECT TYPE = recorder")};
+  }
+
+  // The tags of the table in slot order, as a withdrawal that matches nothing walks them.
+  Lines slotOrder() {
+    mark();
+    manager_.unregisterInterest(probe_, "__no such type__");
+    Lines tags;
+    for (const std::string& line : linesSinceMark()) {
+      const std::string prefix = comparing("");
+      if (line.compare(0, prefix.size(), prefix) == 0) {
+        tags.push_back(line.substr(prefix.size()));
+      }
+    }
+    return tags;
+  }
+
+  Manager manager_;
+  Recorder* probe_ = make("probe");
+  std::size_t mark_ = 0;
+};
+
+TEST_F(Registry, NewManagerIsStartedAndAcceptsEveryTag) {
+  EXPECT_TRUE(manager_.isStarted());
+  EXPECT_TRUE(manager_.isValid("__step__"));
+  EXPECT_TRUE(manager_.isValid(""));
+  EXPECT_EQ(manager_.shutDown(), 0);
+  EXPECT_FALSE(manager_.isStarted());
+  EXPECT_EQ(manager_.startUp(), 0);
+  EXPECT_TRUE(manager_.isStarted());
+}
+
+TEST_F(Registry, FirstObjectCreatesTheTypeAndLaterOnesJoinIt) {
+  Recorder* a1 = make("a1");
+  Recorder* a2 = make("a2");
+  Recorder* b1 = make("b1");
+  Recorder* a3 = make("a3");
+  mark();
+  EXPECT_EQ(manager_.registerInterest(a1, "A"), 0);
+  EXPECT_EQ(manager_.registerInterest(a2, "A"), 0);
+  EXPECT_EQ(manager_.registerInterest(b1, "B"), 0);
+  EXPECT_EQ(manager_.registerInterest(a3, "A"), 0);
+  // "equal" reports the number of types, not the length of the type's list.
+  EXPECT_EQ(linesSinceMark(), (Lines{
+                                  reg("tracking... recorder A"),
+                                  reg("tracking2..."),
+                                  reg("added new eventtype eventCount = 1"),
+                                  reg("tracking... recorder A"),
+                                  reg("equal. eventlistCount = 1"),
+                                  reg("tracking... recorder B"),
+                                  reg("tracking2..."),
+                                  reg("added new eventtype eventCount = 2"),
+                                  reg("tracking... recorder A"),
+                                  reg("equal. eventlistCount = 2"),
+                              }));
+
+  mark();
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a1:A", "a2:A", "a3:A"}));
+  Lines expected;
+  for (const Recorder* object : {a1, a2, a3}) {
+    const Lines lines = deliveryLines(object, "A");
+    expected.insert(expected.end(), lines.begin(), lines.end());
+  }
+  EXPECT_EQ(linesSinceMark(), expected);
+
+  deliver("B");
+  EXPECT_EQ(delivered(), (Names{"b1:B"}));
+}
+
+TEST_F(Registry, DeliveringATypeNobodyRegisteredCallsNobodyAndLogsNothing) {
+  manager_.registerInterest(make("a1"), "A");
+  mark();
+  deliver("B");
+  deliver("a");
+  deliver("");
+  EXPECT_TRUE(delivered().empty());
+  EXPECT_TRUE(linesSinceMark().empty());
+}
+
+TEST_F(Registry, RemovingAMiddleTypeMovesTheLaterTypesDownWithTheirObjects) {
+  Recorder* a1 = make("a1");
+  Recorder* b1 = make("b1");
+  Recorder* c1 = make("c1");
+  Recorder* c2 = make("c2");
+  Recorder* d1 = make("d1");
+  Recorder* d2 = make("d2");
+  listen("A", {a1});
+  listen("B", {b1});
+  listen("C", {c1, c2});
+
+  mark();
+  EXPECT_EQ(manager_.unregisterInterest(b1, "B"), 0);
+  // The walk compares every slot, also after the match.
+  EXPECT_EQ(linesSinceMark(),
+            (Lines{unreg("KILLING!!! 3 B"), comparing("A"), comparing("B"), unreg("removing obj"), comparing("C")}));
+  EXPECT_EQ(slotOrder(), (Lines{"A", "C"}));
+
+  mark();
+  manager_.registerInterest(d1, "D");
+  EXPECT_EQ(linesSinceMark(),
+            (Lines{reg("tracking... recorder D"), reg("tracking2..."), reg("added new eventtype eventCount = 3")}));
+  EXPECT_EQ(slotOrder(), (Lines{"A", "C", "D"}));
+  manager_.registerInterest(d2, "D");
+
+  deliver("A");
+  deliver("B");
+  deliver("C");
+  // The slot that D took over held C's list before the shift; none of it may remain.
+  deliver("D");
+  EXPECT_EQ(delivered(), (Names{"a1:A", "c1:C", "c2:C", "d1:D", "d2:D"}));
+}
+
+TEST_F(Registry, WithdrawalThatLeavesObjectsKeepsTheType) {
+  Recorder* a1 = make("a1");
+  Recorder* a2 = make("a2");
+  listen("A", {a1, a2});
+  manager_.unregisterInterest(a1, "A");
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a2:A"}));
+  EXPECT_EQ(slotOrder(), (Lines{"A"}));
+}
+
+TEST_F(Registry, WithdrawalsThatMatchNothingChangeNothing) {
+  const struct {
+    const char* name;
+    bool registerFirst;
+    const char* withdrawnType;
+    bool withdrawStranger;
+    Lines lines;
+  } cases[] = {
+      {"empty table", false, "A", false, {unreg("KILLING!!! 0 A")}},
+      {"unknown type", true, "Z", false, {unreg("KILLING!!! 1 Z"), comparing("A")}},
+      {"object not in the list", true, "A", true, {unreg("KILLING!!! 1 A"), comparing("A"), unreg("removing obj")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A manager holds a hundred full-size lists: too big for the stack.
+    const auto manager = std::make_unique<Manager>();
+    Recorder* member = make("member");
+    Recorder* stranger = make("stranger");
+    if (c.registerFirst) {
+      manager->registerInterest(member, "A");
+    }
+    mark();
+    EXPECT_EQ(manager->unregisterInterest(c.withdrawStranger ? stranger : member, c.withdrawnType), 0);
+    EXPECT_EQ(linesSinceMark(), c.lines);
+
+    deliver(*manager, "A");
+    EXPECT_EQ(delivered(), c.registerFirst ? Names{"member:A"} : Names{});
+    mark();
+    manager->registerInterest(stranger, "N");
+    EXPECT_EQ(linesSinceMark().back(),
+              reg(c.registerFirst ? "added new eventtype eventCount = 2" : "added new eventtype eventCount = 1"));
+  }
+}
+
+TEST_F(Registry, ObjectRegisteredTwiceReceivesEveryEventTwice) {
+  Recorder* a1 = make("a1");
+  Recorder* a2 = make("a2");
+  listen("A", {a1, a2});
+  mark();
+  EXPECT_EQ(manager_.registerInterest(a1, "A"), 0);
+  EXPECT_EQ(linesSinceMark(), (Lines{reg("tracking... recorder A"), reg("equal. eventlistCount = 1")}));
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a1:A", "a2:A", "a1:A"}));
+
+  // One withdrawal takes out the first of the two entries only.
+  manager_.unregisterInterest(a1, "A");
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a2:A", "a1:A"}));
+}
+
+TEST_F(Registry, ObjectRegisteredDuringADeliveryReceivesThatSameEvent) {
+  Recorder* a1 = make("a1");
+  Recorder* a2 = make("a2");
+  Recorder* late = make("late");
+  a1->setHook([&](Recorder& self, Event*) {
+    manager_.registerInterest(late, "A");
+    self.setHook(nullptr);
+  });
+  listen("A", {a1, a2});
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a1:A", "a2:A", "late:A"}));
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a1:A", "a2:A", "late:A"}));
+}
+
+TEST_F(Registry, ObjectWithdrawnDuringADeliveryMakesTheWalkSkipItsSuccessor) {
+  Recorder* a1 = make("a1");
+  Recorder* a2 = make("a2");
+  Recorder* a3 = make("a3");
+  a1->setHook(withdrawFrom("A"));
+  listen("A", {a1, a2, a3});
+  // The walk reads the live list: the withdrawal moves a2 under the cursor.
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a1:A", "a3:A"}));
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a2:A", "a3:A"}));
+}
+
+TEST_F(Registry, LastObjectWithdrawnDuringADeliveryDoesNotPassTheEventToTheNextType) {
+  Recorder* a1 = make("a1");
+  Recorder* b1 = make("b1");
+  Recorder* b2 = make("b2");
+  a1->setHook(withdrawFrom("A"));
+  listen("A", {a1});
+  listen("B", {b1, b2});
+  // Emptying A's list removes its slot and moves B's list into it mid-walk.
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a1:A"}));
+  deliver("B");
+  EXPECT_EQ(delivered(), (Names{"b1:B", "b2:B"}));
+}
+
+TEST_F(Registry, FullListTakesNoMoreObjectsButRegistrationSucceeds) {
+  Recorder* a1 = make("a1");
+  Recorder* extra = make("extra");
+  for (int i = 0; i < MAX_OBJECTS; ++i) {
+    ASSERT_EQ(manager_.registerInterest(a1, "A"), 0);
+  }
+  EXPECT_EQ(manager_.registerInterest(extra, "A"), 0);
+  deliver("A");
+  const std::vector<std::string> got = delivered();
+  EXPECT_EQ(got.size(), static_cast<std::size_t>(MAX_OBJECTS));
+  EXPECT_EQ(std::count(got.begin(), got.end(), "extra:A"), 0);
+}
+
+TEST_F(Registry, HundredTypesFillTheTable) {
+  Recorder* first = make("first");
+  Recorder* second = make("second");
+  for (int i = 0; i < MAX_EVENTS; ++i) {
+    ASSERT_EQ(manager_.registerInterest(first, "T" + std::to_string(i)), 0);
+  }
+  mark();
+  EXPECT_EQ(manager_.registerInterest(second, "T100"), -1);
+  EXPECT_EQ(linesSinceMark(), (Lines{reg("tracking... recorder T100"), reg("tracking2...")}));
+  deliver("T100");
+  EXPECT_TRUE(delivered().empty());
+
+  // Known types still take objects.
+  mark();
+  EXPECT_EQ(manager_.registerInterest(second, "T99"), 0);
+  EXPECT_EQ(linesSinceMark().back(), reg("equal. eventlistCount = 100"));
+  deliver("T99");
+  deliver("T0");
+  EXPECT_EQ(delivered(), (Names{"first:T99", "second:T99", "first:T0"}));
+
+  // A freed slot takes a new type again.
+  manager_.unregisterInterest(first, "T0");
+  mark();
+  EXPECT_EQ(manager_.registerInterest(second, "T100"), 0);
+  EXPECT_EQ(linesSinceMark().back(), reg("added new eventtype eventCount = 100"));
+  deliver("T100");
+  deliver("T0");
+  EXPECT_EQ(delivered(), (Names{"second:T100"}));
+}
+
+TEST_F(Registry, RefusedTypeWritesOnlyTheTrackingLine) {
+  InputManager& input = InputManager::getInstance();
+  Recorder* object = make("object");
+  mark();
+  EXPECT_EQ(input.registerInterest(object, "__step__"), -1);
+  EXPECT_EQ(linesSinceMark(), (Lines{reg("tracking... recorder __step__")}));
+  deliver(input, "__step__");
+  EXPECT_TRUE(delivered().empty());
+
+  EXPECT_EQ(input.registerInterest(object, "__keyboard__"), 0);
+  deliver(input, "__keyboard__");
+  EXPECT_EQ(delivered(), (Names{"object:__keyboard__"}));
+  input.unregisterInterest(object, "__keyboard__");
+}
+
+}  // namespace
