@@ -1,0 +1,185 @@
+// The six sprite files that ship with the game: each loads without a refused line,
+// with the sizes and colour it declares, and the title picture fits above the title
+// prompt on an 80 x 24 terminal in every frame.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Box.h"
+#include "EventStep.h"
+#include "Frame.h"
+#include "GameManager.h"
+#include "GraphicsManager.h"
+#include "Harness.h"
+#include "MenuControl.h"
+#include "ResourceManager.h"
+#include "Sprite.h"
+#include "WorldManager.h"
+
+namespace {
+
+struct SpriteFileCase {
+  const char* file;
+  const char* label;
+  int frames;
+  int width;
+  int height;
+  int color;
+};
+
+void PrintTo(const SpriteFileCase& c, std::ostream* out) { *out << c.file; }
+
+const SpriteFileCase kSpriteFiles[] = {
+    {"spr-bike-white.txt", "whiteBike", 4, 29, 4, 7},  {"spr-bike-blue.txt", "blueBike", 4, 29, 4, 4},
+    {"spr-bike-green.txt", "greenBike", 4, 29, 4, 2},  {"spr-bike-red.txt", "redBike", 4, 29, 4, 1},
+    {"spr-bike-yellow.txt", "yellowBike", 4, 29, 4, 3}, {"spr-quazor.txt", "title", 38, 76, 8, 6},
+};
+
+std::string spritePath(const char* file) { return harness::sourceDir() + "/sprites/" + file; }
+
+// Every message with which the reader refuses a line or a file.
+const char* const kRefusals[] = {"incorrect tag", "incorrect width", "cannot open", "no end at",
+                                 "file cannot be opened"};
+
+class SpriteFile : public testing::TestWithParam<SpriteFileCase> {};
+
+TEST_P(SpriteFile, LoadsEveryFrameWithTheDeclaredSizeAndColour) {
+  const SpriteFileCase& c = GetParam();
+  ResourceManager& resources = ResourceManager::getInstance();
+  ASSERT_EQ(resources.loadSprite(spritePath(c.file), c.label), 0);
+  const Sprite* sprite = resources.getSprite(c.label);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->getFrameCount(), c.frames);
+  EXPECT_EQ(sprite->getWidth(), c.width);
+  EXPECT_EQ(sprite->getHeight(), c.height);
+  EXPECT_EQ(sprite->getColor(), c.color);
+
+  for (int i = 0; i < sprite->getFrameCount(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const Frame frame = sprite->getFrame(i);
+    EXPECT_EQ(frame.getWidth(), c.width);
+    EXPECT_EQ(frame.getHeight(), c.height);
+    const std::string text = frame.getFrame();
+    ASSERT_EQ(text.size(), static_cast<std::size_t>(c.height * (c.width + 1)));
+    for (int row = 0; row < c.height; ++row) {
+      const std::string line = text.substr(static_cast<std::size_t>(row * (c.width + 1)), c.width + 1);
+      EXPECT_EQ(line.back(), '\r') << "row " << row;
+      for (int x = 0; x < c.width; ++x) {
+        const char ch = line[static_cast<std::size_t>(x)];
+        EXPECT_TRUE(ch >= ' ' && ch <= '~') << "row " << row << ", column " << x << ": byte " << int(ch);
+      }
+    }
+  }
+
+  EXPECT_EQ(harness::countLogLines("ResourceManager::readFrame()", "sucessfully loaded a frame"), c.frames);
+  const std::string log = harness::logText();
+  for (const char* refusal : kRefusals) {
+    EXPECT_EQ(log.find(refusal), std::string::npos) << refusal;
+  }
+}
+
+TEST_P(SpriteFile, EveryLineEndsInCarriageReturnLineFeedAndNothingFollowsTheLastFrame) {
+  const SpriteFileCase& c = GetParam();
+  const std::string content = harness::readFile(spritePath(c.file));
+  ASSERT_FALSE(content.empty());
+  ASSERT_EQ(content.back(), '\n');
+  std::vector<std::string> lines;
+  std::istringstream in(content);
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_FALSE(line.empty()) << "line " << lines.size() + 1 << " has no carriage return";
+    EXPECT_EQ(line.back(), '\r') << "line " << lines.size() + 1;
+    EXPECT_EQ(line.find('\r'), line.size() - 1) << "line " << lines.size() + 1;
+    lines.push_back(line.substr(0, line.size() - 1));
+  }
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(4 + c.frames * (c.height + 1)));
+  EXPECT_EQ(lines[0], "frames " + std::to_string(c.frames));
+  EXPECT_EQ(lines[1], "width " + std::to_string(c.width));
+  EXPECT_EQ(lines[2], "height " + std::to_string(c.height));
+  for (int i = 0; i < c.frames; ++i) {
+    const std::size_t end = 4 + static_cast<std::size_t>((i + 1) * (c.height + 1)) - 1;
+    EXPECT_EQ(lines[end], "end") << "frame " << i;
+    for (std::size_t row = end - static_cast<std::size_t>(c.height); row < end; ++row) {
+      EXPECT_EQ(lines[row].size(), static_cast<std::size_t>(c.width)) << "line " << row + 1;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SpriteFile, testing::ValuesIn(kSpriteFiles),
+                         [](const testing::TestParamInfo<SpriteFileCase>& info) {
+                           std::string name = info.param.label;
+                           return name;
+                         });
+
+TEST(GameSprites, ColourNamesAreTheOnesTheFilesAreNamedAfter) {
+  const struct {
+    const char* file;
+    const char* color;
+  } names[] = {{"spr-bike-white.txt", "white"}, {"spr-bike-blue.txt", "blue"}, {"spr-bike-green.txt", "green"},
+               {"spr-bike-red.txt", "red"},     {"spr-bike-yellow.txt", "yellow"}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.file);
+    std::istringstream in(harness::readFile(spritePath(n.file)));
+    std::string line;
+    for (int i = 0; i < 4; ++i) {
+      std::getline(in, line);
+    }
+    EXPECT_EQ(line, std::string("color ") + n.color + "\r");
+  }
+}
+
+// Steps the real title screen and compares the drawn picture with the sprite's frames.
+TEST(GameSprites, TitlePictureAnimatesAboveThePromptOnEightyByTwentyFour) {
+  ResourceManager& resources = ResourceManager::getInstance();
+  resources.loadSprite(spritePath("spr-quazor.txt"), "title");
+  const Sprite* title = resources.getSprite("title");
+  ASSERT_NE(title, nullptr);
+  const int width = title->getWidth();
+  const int height = title->getHeight();
+
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  ASSERT_EQ(graphics.getHorizontal(), 80);
+  ASSERT_EQ(graphics.getVertical(), 24);
+  WorldManager& world = WorldManager::getInstance();
+  const Box screen(Position(0, 0), 80, 24);
+  world.setBoundry(screen);
+  world.setView(screen);
+  new MenuControl;
+
+  // Centred on (40, 7): the picture's first column lands on screen column
+  // 40 - width / 2 + 1, its first row on 7 - height / 2.
+  const int left = 40 - width / 2 + 1;
+  const int top = 7 - height / 2;
+  ASSERT_GE(left, 0);
+  ASSERT_LE(left + width, 80);
+  ASSERT_GE(top, 0);
+  ASSERT_LT(top + height, 17) << "the picture must end above the prompt row";
+
+  const std::string prompt = "Press SPACE to start, CTRL + C to exit";
+  for (int k = 0; k < 2 * title->getFrameCount() + 2; ++k) {
+    graphics.swapBuffers();
+    EventStep event;
+    GameManager::getInstance().onEvent(&event);
+    world.update();
+    world.draw();
+
+    const int index = (k / 2) % title->getFrameCount();
+    SCOPED_TRACE("step " + std::to_string(k) + ", frame " + std::to_string(index));
+    const std::string frame = title->getFrame(index).getFrame();
+    const std::vector<std::string> rows = harness::bufferRows();
+    for (int r = 0; r < height; ++r) {
+      const std::string expected = frame.substr(static_cast<std::size_t>(r * (width + 1)), width);
+      ASSERT_EQ(rows[static_cast<std::size_t>(top + r)].substr(static_cast<std::size_t>(left), width), expected)
+          << "row " << r;
+    }
+    EXPECT_EQ(rows[17], std::string(21, ' ') + prompt + std::string(80 - 21 - prompt.size(), ' '));
+    const harness::Cell corner = harness::cellAt(left, top + 1);
+    EXPECT_EQ(corner.pair, title->getColor());
+    EXPECT_TRUE(corner.bold);
+  }
+}
+
+}  // namespace
