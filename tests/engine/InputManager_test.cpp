@@ -1,0 +1,406 @@
+#include "InputManager.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Event.h"
+#include "EventKeyboard.h"
+#include "EventMouse.h"
+#include "GraphicsManager.h"
+#include "Harness.h"
+#include "LogManager.h"
+#include "Object.h"
+
+namespace {
+
+using Received = std::vector<std::string>;
+
+// Keeps every keyboard and mouse event it receives, as "key <code>" or
+// "click <action> at <column>,<row>".
+class InputRecorder : public Object {
+ public:
+  InputRecorder() {
+    registerInterest(KEYBOARD_EVENT);
+    registerInterest(MOUSE_EVENT);
+  }
+
+  int eventHandler(Event* event) override {
+    if (event->getType() == KEYBOARD_EVENT) {
+      received_.push_back("key " + std::to_string(static_cast<EventKeyboard*>(event)->getKey()));
+    } else if (event->getType() == MOUSE_EVENT) {
+      const auto* const mouse = static_cast<EventMouse*>(event);
+      received_.push_back("click " + std::to_string(mouse->getMouseAction()) + " at " +
+                          std::to_string(mouse->getMouseX()) + "," + std::to_string(mouse->getMouseY()));
+    } else {
+      received_.push_back("other " + event->getType());
+    }
+    return 1;
+  }
+
+  Received take() { return std::exchange(received_, {}); }
+
+ private:
+  Received received_;
+};
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kCaller = "InputManager::getInput()";
+const std::string kChecking = "checking for input...";
+std::string keyPressed(int code) { return "key pressed --------- " + std::to_string(code); }
+
+// The messages the input manager's reads have logged, in order.
+Lines readLog() {
+  Lines messages;
+  const std::string prefix = harness::logLine(kCaller, "");
+  for (const std::string& line : harness::logLines()) {
+    if (line.rfind(prefix, 0) == 0) {
+      messages.push_back(line.substr(prefix.size()));
+    }
+  }
+  return messages;
+}
+
+class Input : public testing::Test {
+ protected:
+  void SetUp() override {
+    input_ = &InputManager::getInstance();
+    recorder_ = new InputRecorder;  // the world owns it
+  }
+
+  // Queues codes so that reads meet them in the order given; the curses queue hands
+  // back the code pushed last first.
+  void queue(std::initializer_list<int> codes) {
+    for (auto code = std::rbegin(codes); code != std::rend(codes); ++code) {
+      ASSERT_EQ(ungetch(*code), OK);
+    }
+  }
+  void click(int column, int row, mmask_t state) {
+    MEVENT event{};
+    event.x = column;
+    event.y = row;
+    event.bstate = state;
+    ASSERT_EQ(ungetmouse(&event), OK);
+  }
+  void step() { input_->getInput(); }
+  Received received() { return recorder_->take(); }
+  // The read messages logged since the last call.
+  Lines logged() {
+    Lines all = readLog();
+    Lines fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())), all.end());
+    seen_ = all.size();
+    return fresh;
+  }
+
+  InputManager* input_ = nullptr;
+  InputRecorder* recorder_ = nullptr;
+  size_t seen_ = 0;
+};
+
+TEST_F(Input, StartsWithEveryModeSetAndLogsItsStart) {
+  EXPECT_TRUE(input_->isStarted());
+  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "input init. 1"), 1);
+  EXPECT_TRUE(is_keypad(stdscr));
+  EXPECT_TRUE(is_nodelay(stdscr));
+  mmask_t mask = 0;
+  mousemask(BUTTON1_CLICKED, &mask);
+  EXPECT_EQ(mask, static_cast<mmask_t>(BUTTON1_CLICKED)) << "only first-button clicks are asked for";
+}
+
+TEST_F(Input, TwoQueuedKeysAreDeliveredOnePerStepInTypingOrder) {
+  queue({'a', 'b'});
+
+  step();
+  EXPECT_EQ(received(), Received{"key 97"});
+  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed('a')}));
+  step();
+  EXPECT_EQ(received(), Received{"key 98"});
+  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed('b')}));
+  step();
+  EXPECT_EQ(received(), Received{});
+  EXPECT_EQ(logged(), Lines{kChecking});
+}
+
+TEST_F(Input, EveryCodeArrivesAsOneKeyboardEventCarryingItUnchanged) {
+  const struct {
+    const char* name;
+    int code;
+    int delivered;
+  } cases[] = {
+      {"up arrow", KEY_UP, 259},
+      {"down arrow", KEY_DOWN, 258},
+      {"left arrow", KEY_LEFT, 260},
+      {"right arrow", KEY_RIGHT, 261},
+      {"space", ' ', 32},
+      {"w", 'w', 119},
+      {"digit 1", '1', 49},
+      {"carriage return", '\r', 13},
+      {"function key 1", KEY_F(1), KEY_F(1)},
+      {"resize", KEY_RESIZE, KEY_RESIZE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    queue({c.code});
+    step();
+    EXPECT_EQ(received(), Received{"key " + std::to_string(c.delivered)});
+    EXPECT_EQ(logged(), (Lines{kChecking, keyPressed(c.delivered)}));
+  }
+}
+
+TEST_F(Input, NoInputCallsNoObjectAndLogsOnlyTheCheck) {
+  logged();
+  const size_t before = harness::logLines().size();
+  step();
+  step();
+  EXPECT_EQ(received(), Received{});
+  EXPECT_EQ(logged(), (Lines{kChecking, kChecking}));
+  EXPECT_EQ(harness::logLines().size(), before + 2) << "no other line either";
+}
+
+TEST_F(Input, OnlyAFirstButtonClickBecomesAMouseEvent) {
+  // Curses itself drops events outside what was asked for; a press or a release of the
+  // first button passes curses (it builds clicks from them) and must be ignored here.
+  const struct {
+    const char* name;
+    mmask_t state;
+    Received delivered;
+  } cases[] = {
+      {"first-button click", BUTTON1_CLICKED, {"click 0 at 12,5"}},
+      {"first-button click with shift held", BUTTON1_CLICKED | BUTTON_SHIFT, {"click 0 at 12,5"}},
+      {"first-button press", BUTTON1_PRESSED, {}},
+      {"first-button release", BUTTON1_RELEASED, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    click(12, 5, c.state);
+    step();
+    EXPECT_EQ(received(), c.delivered);
+    EXPECT_EQ(logged(), Lines{kChecking}) << "a mouse code is never logged as a key";
+    step();
+    EXPECT_EQ(received(), Received{}) << "the click is taken whole in one step";
+    logged();
+  }
+}
+
+TEST_F(Input, ClickCarriesScreenColumnAndRowAtTheEdges) {
+  const struct {
+    int column;
+    int row;
+  } cases[] = {{0, 0}, {79, 0}, {0, 23}, {79, 23}};
+  for (const auto& c : cases) {
+    click(c.column, c.row, BUTTON1_CLICKED);
+    step();
+    EXPECT_EQ(received(), Received{"click 0 at " + std::to_string(c.column) + "," + std::to_string(c.row)});
+  }
+}
+
+TEST_F(Input, MouseCodeWithoutAMouseEventIsDeliveredAsKey409) {
+  queue({KEY_MOUSE});
+  step();
+  EXPECT_EQ(received(), Received{"key 409"});
+  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed(409)}));
+}
+
+TEST_F(Input, KeyAndClickQueuedTogetherTakeOneStepEach) {
+  queue({'x'});
+  click(3, 4, BUTTON1_CLICKED);  // pushed last, so read first
+  step();
+  EXPECT_EQ(received(), Received{"click 0 at 3,4"});
+  step();
+  EXPECT_EQ(received(), Received{"key 120"});
+}
+
+TEST(InputTypes, OnlyTheKeyboardAndMouseTagsAreValid) {
+  const InputManager& input = InputManager::getInstance();
+  const struct {
+    const char* tag;
+    bool valid;
+  } cases[] = {
+      {"__keyboard__", true},   {"__mouse__", true},     {"__step__", false},     {"__collision__", false},
+      {"", false},              {"__KEYBOARD__", false}, {"__keyboard", false},   {"__mouse__ ", false},
+      {"__eventview__", false}, {"__outofbounds__", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.tag + "\"");
+    EXPECT_EQ(input.isValid(c.tag), c.valid);
+  }
+}
+
+TEST_F(Input, SecondStartUpReturnsAtOnceWithoutTouchingTheTerminal) {
+  ASSERT_EQ(nodelay(stdscr, FALSE), OK);
+  ASSERT_EQ(keypad(stdscr, FALSE), OK);
+  const size_t before = harness::logLines().size();
+
+  EXPECT_EQ(input_->startUp(), 0);
+  EXPECT_FALSE(is_nodelay(stdscr));
+  EXPECT_FALSE(is_keypad(stdscr));
+  EXPECT_EQ(harness::logLines().size(), before) << "nothing logged";
+}
+
+TEST_F(Input, ShutDownClearsOnlyTheFlagSoTheNextStartUpRunsAgain) {
+  EXPECT_EQ(input_->shutDown(), 0);
+  EXPECT_FALSE(input_->isStarted());
+  EXPECT_TRUE(is_nodelay(stdscr)) << "terminal modes stay as they are";
+
+  ASSERT_EQ(nodelay(stdscr, FALSE), OK);
+  EXPECT_EQ(input_->startUp(), 0);
+  EXPECT_TRUE(input_->isStarted());
+  EXPECT_TRUE(is_nodelay(stdscr));
+  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "input init. 1"), 2);
+}
+
+// A terminal of our own, whose keyboard side the test holds: what is written to it
+// reaches curses as typed bytes, so decoding by the terminal's key table and the
+// carriage-return mode are the real ones. It must exist before curses starts.
+class TypingTerminal {
+ public:
+  TypingTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(grantpt(master_), 0);
+    EXPECT_EQ(unlockpt(master_), 0);
+    const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    close(slave);
+    harness::setTerminalSize(80, 24);
+    const int reader = dup(master_);
+    // Curses' output is read and dropped, so that the terminal never fills up.
+    std::thread([reader] {
+      char discard[4096];
+      while (read(reader, discard, sizeof discard) > 0) {
+      }
+    }).detach();
+  }
+
+  // Types the bytes and waits until curses can read them.
+  void type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1) << "typed bytes never arrived";
+  }
+
+ private:
+  int master_ = -1;
+};
+
+TEST(TypedInput, ArrowsArriveDecodedAndEnterAsCarriageReturn) {
+  TypingTerminal terminal;
+  InputManager& input = InputManager::getInstance();
+  auto* const recorder = new InputRecorder;
+  const char* const upArrow = tigetstr("kcuu1");
+  const char* const leftArrow = tigetstr("kcub1");
+  ASSERT_TRUE(upArrow != nullptr && upArrow != reinterpret_cast<char*>(-1));
+  ASSERT_TRUE(leftArrow != nullptr && leftArrow != reinterpret_cast<char*>(-1));
+  ASSERT_GT(std::strlen(upArrow), 1u) << "the arrow is a sequence of bytes on the wire";
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    int delivered;
+  } cases[] = {
+      {"up arrow", upArrow, 259},
+      {"left arrow", leftArrow, 260},
+      {"Enter", "\r", 13},
+      {"letter", "d", 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal.type(c.bytes);
+    input.getInput();
+    EXPECT_EQ(recorder->take(), Received{"key " + std::to_string(c.delivered)});
+    input.getInput();
+    EXPECT_EQ(recorder->take(), Received{}) << "nothing left of the sequence";
+  }
+}
+
+TEST(TypedInput, KeysTypedWithinOneStepAreTakenOnePerStep) {
+  TypingTerminal terminal;
+  InputManager& input = InputManager::getInstance();
+  auto* const recorder = new InputRecorder;
+  terminal.type("ws");
+  input.getInput();
+  EXPECT_EQ(recorder->take(), Received{"key 119"});
+  input.getInput();
+  EXPECT_EQ(recorder->take(), Received{"key 115"});
+}
+
+// Start-up on terminals that cannot do everything asked of them. Whatever step fails,
+// reads never wait afterwards: the game loop calls getInput every step regardless.
+struct TerminalCase {
+  const char* term;
+  int result;
+  const char* line;
+};
+
+class PartialStartUp : public testing::TestWithParam<TerminalCase> {
+ protected:
+  void SetUp() override { setenv("TERM", GetParam().term, 1); }
+};
+
+TEST_P(PartialStartUp, LogsTheFailingStepAndStillNeverWaits) {
+  InputManager& input = InputManager::getInstance();
+  const TerminalCase& c = GetParam();
+  ASSERT_TRUE(GraphicsManager::getInstance().isStarted());
+  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", c.line), 1);
+  EXPECT_EQ(input.isStarted(), c.result == 0);
+  EXPECT_TRUE(is_nodelay(stdscr));
+  // If the read waited for a key, the alarm would end the child by a signal.
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        InputManager::getInstance().getInput();
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  // A start-up that failed is tried again from the beginning by the next call.
+  EXPECT_EQ(input.startUp(), c.result);
+}
+
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << "TERM=" << c.term; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PartialStartUp,
+    testing::Values(TerminalCase{"xterm-256color", 0, "input init. 1"},
+                    // No way to hide the cursor: curs_set(0) fails before nodelay.
+                    TerminalCase{"vt100", -1, "failed curs_set"},
+                    // Everything but the mouse: mousemask asks for nothing.
+                    TerminalCase{"vt220", -1, "failed mouse"}),
+    [](const testing::TestParamInfo<TerminalCase>& info) {
+      std::string name = info.param.term;
+      for (char& ch : name) {
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      }
+      return name;
+    });
+
+TEST(PartialStartUpModes, FailedStepLeavesTheLaterModesUnset) {
+  setenv("TERM", "vt100", 1);
+  InputManager::getInstance();
+  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "failed curs_set"), 1);
+  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "failed mouse"), 0);
+  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "input init. 1"), 0);
+  mmask_t mask = 1;
+  mousemask(0, &mask);
+  EXPECT_EQ(mask, 0u) << "mouse reporting was never asked for";
+  EXPECT_TRUE(is_keypad(stdscr)) << "steps before the failing one stay in effect";
+}
+
+}  // namespace
