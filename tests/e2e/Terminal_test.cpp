@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Tmux.h"
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(Terminal, AColourlessTerminalStillShowsTheTitlePrompt) {
+  e2e::Tmux tmux(80, 24);
+  tmux.startGame(e2e::makeGameDir(), "vt100");
+  EXPECT_TRUE(tmux.waitFor("Press SPACE to start, CTRL + C to exit")) << tmux.screen();
+  EXPECT_FALSE(tmux.dead());
+  tmux.keys({"C-c"});
+  EXPECT_TRUE(tmux.waitUntil([&](const std::string&) { return tmux.dead(); }, 5000));
+}
+
+// An unusable TERM ends the game before it touches the terminal: one line on standard
+// error naming the problem, a failing exit status, and the pane as it was.
+TEST(Terminal, AnUnknownMissingOrEmptyTermEndsTheGameWithOneLineOnStandardError) {
+  const std::string binary = "'" + e2e::quazorBinary() + "'";
+  const struct {
+    const char* name;
+    std::string term;
+    std::string command;
+    std::string named;  // text the message must contain
+  } cases[] = {
+      {"unknown", "no-such-terminal", binary + " 2> err.txt", "no-such-terminal"},
+      {"empty", "", binary + " 2> err.txt", "TERM"},
+      {"unset", "xterm-256color", "env -u TERM " + binary + " 2> err.txt", "TERM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = e2e::makeGameDir();
+    e2e::Tmux tmux(80, 24);
+    tmux.start(c.command, dir, c.term);
+    ASSERT_TRUE(tmux.waitUntil([&](const std::string&) { return tmux.dead(); }, 10000)) << tmux.screen();
+    EXPECT_NE(tmux.exitStatus(), 0);
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+
+    const std::vector<std::string> lines = linesOf(dir + "/err.txt");
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("quazor"), std::string::npos) << lines[0];
+    EXPECT_EQ(tmux.screen().find("Press SPACE"), std::string::npos);
+    EXPECT_EQ(e2e::readLog(dir), "") << "nothing was started";
+  }
+}
+
+}  // namespace
