@@ -1,0 +1,13 @@
+#include "Keys.h"
+
+#include <curses.h>
+
+namespace keys {
+
+int up() { return KEY_UP; }
+int down() { return KEY_DOWN; }
+int left() { return KEY_LEFT; }
+int right() { return KEY_RIGHT; }
+void push(int key) { ungetch(key); }
+
+}  // namespace keys
