@@ -54,7 +54,8 @@ TEST(Terminal, AnUnknownMissingOrEmptyTermEndsTheGameWithOneLineOnStandardError)
     EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("quazor"), std::string::npos) << lines[0];
     EXPECT_EQ(tmux.screen().find("Press SPACE"), std::string::npos);
-    EXPECT_EQ(e2e::readLog(dir), "") << "nothing was started";
+    const std::string log = e2e::readLog(dir);
+    EXPECT_TRUE(log.empty()) << "nothing should have started; the log begins:\n" << log.substr(0, 200);
   }
 }
 
