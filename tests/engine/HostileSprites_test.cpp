@@ -1,0 +1,186 @@
+// Sprite files are the program's one outside input. Every file of the hostile corpus
+// (tests/fixtures/hostile-sprites, also the seed of the sprite-file fuzzer) is loaded
+// here: none may crash the reader, read out of bounds (the sanitizer build), hang it
+// (the test timeout), or make it allocate or log far more than the file's size warrants,
+// and drawing whatever was stored must be harmless.
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Frame.h"
+#include "GraphicsManager.h"
+#include "Harness.h"
+#include "LogManager.h"
+#include "Object.h"
+#include "ResourceManager.h"
+#include "Sprite.h"
+#include "WorldManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The most a file may add to the log: a fixed allowance for the header lines, plus so
+// much per byte of file. One log line per row read (a row takes at least two bytes and
+// logs under 60) and per frame (a frame needs at least four bytes) fits well within it.
+constexpr std::uintmax_t kLogBytesPerFileByte = 64;
+constexpr std::uintmax_t kLogBytesFixed = 4096;
+// Every frame needs at least its end line, "end" and a line feed.
+constexpr std::uintmax_t kMinimumFrameBytes = 4;
+
+fs::path corpusDir() { return fs::path(harness::sourceDir()) / "tests" / "fixtures" / "hostile-sprites"; }
+
+std::vector<std::string> corpusFiles() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpusDir(), error)) {
+    if (entry.is_regular_file()) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::uintmax_t logSize() {
+  LogManager::getInstance().flush();
+  return fs::file_size(LOG_FILE_NAME);
+}
+
+// A plain object that shows a given sprite.
+class Showcase : public Object {
+ public:
+  explicit Showcase(Sprite* sprite) {
+    setSprite(sprite, true);
+    setPosition(Position(40, 12));
+    setSpriteSlowDown(0);  // stays on the frame the test picks
+  }
+};
+
+int nonBlankCells() {
+  int count = 0;
+  for (const std::string& row : harness::bufferRows()) {
+    count += static_cast<int>(std::count_if(row.begin(), row.end(), [](char ch) { return ch != ' '; }));
+  }
+  return count;
+}
+
+// Draws every frame of the sprite, one at a time, into an erased back buffer. A frame
+// too small to draw leaves the buffer blank; any other frame puts at most two cells on
+// screen per character (curses shows a control character as a caret and a letter).
+void drawEveryFrame(Sprite* sprite) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  auto* const showcase = new Showcase(sprite);  // the world owns it
+  for (int index = 0; index < sprite->getFrameCount(); ++index) {
+    SCOPED_TRACE("frame " + std::to_string(index));
+    const Frame frame = sprite->getFrame(index);
+    werase(graphics.getBuffer());
+    showcase->setSpriteIndex(index);
+    showcase->draw();
+    const int cells = nonBlankCells();
+    if (frame.getWidth() < 1 || frame.getHeight() < 1) {
+      EXPECT_EQ(cells, 0);
+      EXPECT_EQ(harness::logLines().back(),
+                harness::logLine("GraphicsManager::drawFrame()", "width or height was zero"));
+    } else {
+      EXPECT_LE(cells, 2 * static_cast<int>(frame.getFrame().size()));
+    }
+  }
+  WorldManager::getInstance().draw();
+  graphics.swapBuffers();
+  WorldManager::getInstance().markForDelete(showcase);
+  WorldManager::getInstance().update();
+}
+
+// Loads one file and checks what it cost; the stored sprite, if any, or null.
+Sprite* loadAndMeasure(const fs::path& file, const std::string& label) {
+  ResourceManager& resources = ResourceManager::getInstance();
+  const std::uintmax_t size = fs::file_size(file);
+  const int countBefore = resources.getSpriteCount();
+  const std::uintmax_t logBefore = logSize();
+
+  EXPECT_EQ(resources.loadSprite(file.string(), label), 0);
+  const std::uintmax_t logged = logSize() - logBefore;
+  EXPECT_LE(logged, kLogBytesFixed + kLogBytesPerFileByte * size) << "the file has " << size << " bytes";
+
+  const int stored = resources.getSpriteCount() - countBefore;
+  EXPECT_TRUE(stored == 0 || stored == 1) << stored;
+  if (stored != 1) {
+    return nullptr;
+  }
+  Sprite* const sprite = resources.getSprite(label);
+  EXPECT_NE(sprite, nullptr);
+  if (sprite == nullptr) {
+    return nullptr;
+  }
+  EXPECT_LE(static_cast<std::uintmax_t>(sprite->getFrameCount()), size / kMinimumFrameBytes);
+  for (int index = 0; index < sprite->getFrameCount(); ++index) {
+    EXPECT_LE(sprite->getFrame(index).getFrame().size(), size) << "frame " << index;
+  }
+  return sprite;
+}
+
+class HostileSprite : public testing::TestWithParam<std::string> {};
+
+TEST_P(HostileSprite, LoadsWithinItsSizeAndDrawsHarmlessly) {
+  GraphicsManager::getInstance();
+  Sprite* const sprite = loadAndMeasure(corpusDir() / GetParam(), "hostile");
+  if (sprite != nullptr) {
+    drawEveryFrame(sprite);
+  }
+}
+
+std::string testName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& ch : name) {
+    ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, HostileSprite, testing::ValuesIn(corpusFiles()), testName);
+
+TEST(HostileSprites, CorpusIsThere) {
+  // An empty or missing folder would quietly instantiate no case above.
+  EXPECT_GE(corpusFiles().size(), 30u) << corpusDir();
+}
+
+TEST(HostileSprites, WholeCorpusInOneRunThenOneWorldStepDrawsEverySprite) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  std::vector<Sprite*> stored;
+  for (const std::string& name : corpusFiles()) {
+    SCOPED_TRACE(name);
+    if (Sprite* const sprite = loadAndMeasure(corpusDir() / name, name)) {
+      stored.push_back(sprite);
+    }
+  }
+  EXPECT_GE(stored.size(), 20u) << "most of the corpus is stored, with whatever it holds";
+  for (Sprite* sprite : stored) {
+    auto* const showcase = new Showcase(sprite);
+    showcase->setSpriteSlowDown(1);
+    // The last frame, so that the next draw wraps around to the first.
+    showcase->setSpriteIndex(std::max(0, sprite->getFrameCount() - 1));
+  }
+  for (int step = 0; step < 3; ++step) {
+    WorldManager::getInstance().draw();
+    graphics.swapBuffers();
+  }
+}
+
+TEST(HostileSprites, DirectoryInPlaceOfTheFileCannotBeOpened) {
+  fs::create_directories("sprites/hostile.txt/inside");
+  ResourceManager& resources = ResourceManager::getInstance();
+  EXPECT_EQ(resources.loadSprite("sprites/hostile.txt", "hostile"), 0);
+  EXPECT_EQ(harness::logLines().back(), harness::logLine("ResourcceManager::loadSprite()", "file cannot be opened"));
+  EXPECT_EQ(resources.getSpriteCount(), 0);
+  EXPECT_EQ(resources.getSprite("hostile"), nullptr);
+}
+
+}  // namespace
