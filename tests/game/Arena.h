@@ -70,6 +70,14 @@ inline Position firstMoveFrom(Position start, Direction heading) {
   return Position(start.getX() + 2, start.getY());
 }
 
+// The wall a bike lays on the cell it leaves: '+' where it turned, else that of its axis.
+inline char wallLeftOn(Direction before, Direction after) {
+  if (after != before) {
+    return '+';
+  }
+  return after == LEFT || after == RIGHT ? '=' : '|';
+}
+
 inline char glyphOf(Direction heading) {
   switch (heading) {
     case UP:

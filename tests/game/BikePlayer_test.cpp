@@ -1,0 +1,124 @@
+#include "BikePlayer.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Arena.h"
+#include "Harness.h"
+
+namespace {
+
+using arena::Arena;
+using arena::firstMoveFrom;
+using arena::glyphOf;
+using arena::kGreen;
+using arena::kRed;
+
+constexpr int kWidth = 20;
+constexpr int kHeight = 12;
+
+class PlayerBike : public testing::Test {
+ protected:
+  Arena arena{kWidth, kHeight};
+
+  // After the first step of a fresh bike: its arrow on the cell it moved to, and on the
+  // cell it left a '+' if it turned there, else the wall of its axis.
+  void expectFirstMove(const char* who, Position start, Direction before, Direction after, int color) {
+    SCOPED_TRACE(std::string(who) + " heading " + arena::nameOf(after));
+    const Position moved = firstMoveFrom(start, after);
+    const harness::Cell bike = arena.cellAt(moved.getX(), moved.getY());
+    EXPECT_EQ(bike.ch, glyphOf(after));
+    EXPECT_EQ(bike.pair, color);
+    EXPECT_EQ(arena.charAt(start), arena::wallLeftOn(before, after));
+  }
+};
+
+// Both bikes see every key; each answers only to its own keys, takes them as absolute
+// headings, and ignores the one that would reverse it.
+TEST_F(PlayerBike, EachKeyTurnsOnlyItsOwnBikeAndNeverBackwards) {
+  struct Case {
+    const char* key;
+    int code;
+    Direction player1Before;
+    Direction player2Before;
+    Direction player1After;
+    Direction player2After;
+  };
+  const Case cases[] = {
+      {"up arrow", KEY_UP, RIGHT, LEFT, UP, LEFT},
+      {"down arrow", KEY_DOWN, RIGHT, LEFT, DOWN, LEFT},
+      {"right arrow, the current heading", KEY_RIGHT, RIGHT, LEFT, RIGHT, LEFT},
+      {"left arrow, the reverse", KEY_LEFT, RIGHT, LEFT, RIGHT, LEFT},
+      {"down arrow, the reverse", KEY_DOWN, UP, DOWN, UP, DOWN},
+      {"up arrow, the reverse", KEY_UP, DOWN, UP, DOWN, UP},
+      {"right arrow, the reverse", KEY_RIGHT, LEFT, RIGHT, LEFT, RIGHT},
+      {"left arrow", KEY_LEFT, UP, DOWN, LEFT, DOWN},
+      {"right arrow", KEY_RIGHT, UP, DOWN, RIGHT, DOWN},
+      {"w", 'w', RIGHT, LEFT, RIGHT, UP},
+      {"s", 's', RIGHT, LEFT, RIGHT, DOWN},
+      {"a, the current heading", 'a', RIGHT, LEFT, RIGHT, LEFT},
+      {"d, the reverse", 'd', RIGHT, LEFT, RIGHT, LEFT},
+      {"s, the reverse", 's', DOWN, UP, DOWN, UP},
+      {"w, the reverse", 'w', UP, DOWN, UP, DOWN},
+      {"a, the reverse", 'a', LEFT, RIGHT, LEFT, RIGHT},
+      {"a", 'a', UP, DOWN, UP, LEFT},
+      {"d", 'd', UP, DOWN, UP, RIGHT},
+      {"W", 'W', RIGHT, LEFT, RIGHT, LEFT},
+      {"S", 'S', RIGHT, LEFT, RIGHT, LEFT},
+      {"A", 'A', RIGHT, UP, RIGHT, UP},
+      {"D", 'D', RIGHT, UP, RIGHT, UP},
+      {"x", 'x', RIGHT, UP, RIGHT, UP},
+  };
+  const Position start1(5, 3);
+  const Position start2(14, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    arena.removeAll();
+    arena.player1(c.player1Before, start1.getX(), start1.getY());
+    arena.player2(c.player2Before, start2.getX(), start2.getY());
+    arena.press(c.code);
+    arena.step();
+    expectFirstMove("player 1", start1, c.player1Before, c.player1After, kGreen);
+    expectFirstMove("player 2", start2, c.player2Before, c.player2After, kRed);
+  }
+}
+
+// Each key is checked against the heading the bike has now, not the one it last moved
+// in: heading right, up and then left before it has moved up send it back into the wall
+// it has just left.
+TEST_F(PlayerBike, UpThenLeftBeforeItHasMovedUpRunsIntoItsOwnTrail) {
+  // Two cells up first, so that the next upward move is a whole step away.
+  arena.player1(UP, 10, 8, 0);
+  arena.steps(2);
+  arena.press(KEY_RIGHT);
+  arena.steps(2);
+  ASSERT_EQ(arena.row(6), "          + =>      ");
+
+  arena.press(KEY_UP);
+  arena.step();
+  EXPECT_EQ(arena.row(6), "          + =^      ") << "the bike turned without moving";
+
+  arena.press(KEY_LEFT);
+  arena.step();
+  EXPECT_EQ(arena.row(6), "          + =<      ") << "the move into the wall is refused";
+  EXPECT_TRUE(arena.destroyed().empty());
+
+  arena.step();
+  EXPECT_EQ(arena.destroyed(), std::vector<int>{kGreen});
+  EXPECT_EQ(arena.countColor(kGreen), 0);
+  EXPECT_EQ(Arena::countType("wall"), 0);
+
+  const std::vector<std::string> log = harness::logLines();
+  const auto player = std::find(log.begin(), log.end(), harness::logLine("BikePlayer::~BikePlayer", "go away"));
+  const auto bike = std::find(log.begin(), log.end(), harness::logLine("Bike::~Bike", "go away"));
+  ASSERT_NE(player, log.end());
+  ASSERT_NE(bike, log.end());
+  EXPECT_LT(player, bike);
+  EXPECT_EQ(harness::countLogLines("BikePlayer::cons", "inside bikePlayer"), 1);
+}
+
+}  // namespace
