@@ -50,6 +50,45 @@ std::string makeTempDir(const char* prefix) {
   return pattern;
 }
 
+// Applies one "ESC [ ... m" parameter list to the current colour and weight.
+void applyGraphicRendition(const std::string& parameters, Cell& pen) {
+  std::vector<int> values;
+  std::istringstream in(parameters);
+  for (std::string value; std::getline(in, value, ';');) {
+    values.push_back(value.empty() ? 0 : std::atoi(value.c_str()));
+  }
+  if (values.empty()) {
+    values.push_back(0);
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int v = values[i];
+    if (v == 0) {
+      pen.foreground = -1;
+      pen.bold = false;
+    } else if (v == 1) {
+      pen.bold = true;
+    } else if (v == 22) {
+      pen.bold = false;
+    } else if (v >= 30 && v <= 37) {
+      pen.foreground = v - 30;
+    } else if (v >= 90 && v <= 97) {
+      pen.foreground = v - 90;
+    } else if (v == 39) {
+      pen.foreground = -1;
+    } else if (v == 38 || v == 48) {
+      // Extended colours: 5;n or 2;r;g;b. A 256-colour foreground below 8 is a basic one.
+      if (i + 2 < values.size() && values[i + 1] == 5) {
+        if (v == 38) {
+          pen.foreground = values[i + 2] < 8 ? values[i + 2] : values[i + 2] + 100;
+        }
+        i += 2;
+      } else if (i + 4 < values.size() && values[i + 1] == 2) {
+        i += 4;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string quazorBinary() { return QUAZOR_BINARY; }
@@ -128,6 +167,38 @@ std::vector<std::string> Tmux::rows() {
 }
 
 std::string Tmux::screenWithColours() { return run("capture-pane -p -e -t main"); }
+
+Grid Tmux::cells() {
+  const std::string text = screenWithColours();
+  Grid grid(1);
+  Cell pen;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      grid.emplace_back();
+    } else if (c == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < text.size() && !(text[end] >= '@' && text[end] <= '~')) {
+        ++end;
+      }
+      if (end < text.size() && text[end] == 'm') {
+        applyGraphicRendition(text.substr(i + 2, end - i - 2), pen);
+      }
+      i = end;
+    } else if (c == '\033') {
+      ++i;  // a two-byte escape; nothing the screen shows
+    } else {
+      Cell cell = pen;
+      cell.ch = c;
+      grid.back().push_back(cell);
+    }
+  }
+  grid.resize(static_cast<size_t>(rows_));
+  for (std::vector<Cell>& row : grid) {
+    row.resize(static_cast<size_t>(columns_));
+  }
+  return grid;
+}
 
 std::string Tmux::format(const std::string& text) {
   std::string value = run("display-message -p -t main " + shellQuote(text));

@@ -15,6 +15,16 @@ namespace e2e {
 std::string quazorBinary();
 std::string sourceDir();
 
+// One cell of the visible screen with its colour and weight.
+struct Cell {
+  char ch = ' ';
+  // 0 to 7 for the eight basic colours (1 red, 2 green, 3 yellow, 4 blue, 6 cyan,
+  // 7 white), -1 for the terminal's default.
+  int foreground = -1;
+  bool bold = false;
+};
+using Grid = std::vector<std::vector<Cell>>;
+
 // A fresh temporary directory; with sprites, the project's sprites/ is copied into it.
 std::string makeGameDir(bool withSprites = true);
 // The log file of a game started in dir.
@@ -43,6 +53,8 @@ class Tmux {
   std::vector<std::string> rows();
   // With escape sequences for colours and attributes.
   std::string screenWithColours();
+  // The visible screen as cells, every row as wide as the window.
+  Grid cells();
   // A tmux format evaluated for the pane, for example "#{cursor_flag}".
   std::string format(const std::string& text);
 

@@ -19,6 +19,7 @@
 #include "InputManager.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "ScreenLayout.h"
 #include "Wall.h"
 #include "WorldManager.h"
 
@@ -28,11 +29,11 @@ constexpr int kSpace = ' ';
 constexpr int kUp = 259;
 constexpr int kDown = 258;
 
-constexpr int kRed = 1;
-constexpr int kGreen = 2;
-constexpr int kYellow = 3;
-constexpr int kBlue = 4;
-constexpr int kWhite = 7;
+using screen::kBlue;
+using screen::kGreen;
+using screen::kRed;
+using screen::kWhite;
+using screen::kYellow;
 
 const char* stateName(State state) {
   switch (state) {
@@ -459,7 +460,9 @@ TEST_F(MatchControl, SingleBikeMatchDoesNotShowTheWinnerOfTheMatchBefore) {
   ASSERT_EQ(bikes().size(), 1U);
 
   crash({kGreen});
-  step(33);
+  step(32);
+  EXPECT_EQ(state(), GAME) << "the second match counts down the full 33 steps too";
+  step();
   ASSERT_EQ(state(), GAME_OVER);
   EXPECT_EQ(control().getWinnerText(), "");
   EXPECT_EQ(textAt(0, 14, 80), std::string(80, ' '));
@@ -577,29 +580,8 @@ TEST_F(MatchControl, MenuShowsEveryLabelAndPromptAtItsCellInItsColour) {
   reach(MENU);
   press({'3', '4'});
   step();
-  struct Text {
-    const char* text;
-    int x;
-    int y;
-    int color;
-  };
-  const Text texts[] = {
-      {"Player1", 2, 4, kGreen},
-      {"ENABLED", 2, 5, kWhite},
-      {"Player2", 65, 19, kRed},
-      {"ENABLED", 65, 20, kWhite},
-      {"Bot1", 2, 19, kBlue},
-      {"ENABLED", 2, 20, kWhite},
-      {"Bot2", 65, 4, kYellow},
-      {"ENABLED", 65, 5, kWhite},
-      {"press SPACE to play", 31, 19, kWhite},
-      {"Use Arrow Keys to set Wall Length", 24, 15, kWhite},
-      {"Set Wall Length to 0 for endless walls", 21, 16, kWhite},
-      {"Wall Length", 35, 11, kWhite},
-      {"50", 39, 12, kWhite},
-  };
   int cells = 0;
-  for (const Text& t : texts) {
+  for (const screen::PlacedText& t : screen::kMenuAllEnabled) {
     expectText(t.text, t.x, t.y, t.color);
     cells += nonBlank(t.text);
   }

@@ -1,0 +1,532 @@
+// The whole game as a player meets it: the real quazor binary in a tmux pane of a
+// fixed size, driven with key presses and read back from the pane and the log.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/ScreenLayout.h"
+#include "Tmux.h"
+
+namespace {
+
+constexpr int kWait = 30000;  // generous: sanitizer builds on a busy machine step slowly
+
+using screen::kCyan;
+using screen::kGreen;
+using screen::kRed;
+using screen::kWhite;
+
+const std::string kTitlePrompt = "Press SPACE to start, CTRL + C to exit";
+const std::string kMenuPrompt = "press SPACE to play";
+
+using Rows = std::vector<std::string>;
+
+// The text of a screen region; rows shorter than the region read as blanks.
+std::string textAt(const Rows& rows, int x, int y, int length) {
+  if (y < 0 || y >= static_cast<int>(rows.size())) {
+    return std::string();
+  }
+  std::string row = rows[static_cast<size_t>(y)];
+  row.resize(std::max(row.size(), static_cast<size_t>(x + length)), ' ');
+  return row.substr(static_cast<size_t>(x), static_cast<size_t>(length));
+}
+
+Rows textOf(const e2e::Grid& grid) {
+  Rows rows;
+  for (const std::vector<e2e::Cell>& row : grid) {
+    std::string text;
+    for (const e2e::Cell& cell : row) {
+      text += cell.ch;
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// Player 1's bike has left its start cell (2, 4) and its whole trail is still there. A
+// new bike's first step covers two cells, so the trail has a gap in column 3.
+bool player1Rides(const Rows& rows) {
+  const size_t head = rows.size() > 4 ? rows[4].find('>') : std::string::npos;
+  return head != std::string::npos && head >= 6 && rows[4].substr(2, 2) == "= " &&
+         rows[4].substr(4, head - 4) == std::string(head - 4, '=');
+}
+
+// The title picture as the game ships it, one vector of rows per frame.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<Rows> frames;
+};
+
+Picture readTitlePicture() {
+  Picture picture;
+  std::ifstream in(e2e::sourceDir() + "/sprites/spr-quazor.txt", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+  }
+  if (lines.size() < 4) {
+    return picture;
+  }
+  const int count = std::atoi(lines[0].c_str() + 7);
+  picture.width = std::atoi(lines[1].c_str() + 6);
+  picture.height = std::atoi(lines[2].c_str() + 7);
+  size_t next = 4;
+  for (int f = 0; f < count && next + static_cast<size_t>(picture.height) < lines.size() + 1; ++f) {
+    Rows frame(lines.begin() + static_cast<long>(next), lines.begin() + static_cast<long>(next) + picture.height);
+    picture.frames.push_back(frame);
+    next += static_cast<size_t>(picture.height) + 1;
+  }
+  return picture;
+}
+
+// The index of the first frame that the screen shows with its top left corner at
+// (left, top), or -1.
+int frameShown(const Picture& picture, const Rows& rows, int left, int top) {
+  for (size_t f = 0; f < picture.frames.size(); ++f) {
+    bool same = true;
+    for (int r = 0; r < picture.height && same; ++r) {
+      same = textAt(rows, left, top + r, picture.width) == picture.frames[f][static_cast<size_t>(r)];
+    }
+    if (same) {
+      return static_cast<int>(f);
+    }
+  }
+  return -1;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+class Game : public testing::Test {
+ protected:
+  void launch(int columns = 80, int rows = 24, bool withSprites = true) {
+    columns_ = columns;
+    rows_ = rows;
+    dir_ = e2e::makeGameDir(withSprites);
+    tmux_ = std::make_unique<e2e::Tmux>(columns, rows);
+    tmux_->startGame(dir_);
+  }
+  e2e::Tmux& tmux() { return *tmux_; }
+  std::string log() const { return e2e::readLog(dir_); }
+
+  void press(const std::vector<std::string>& keys) {
+    tmux().keys(keys);
+    keysSent_ += static_cast<int>(keys.size());
+  }
+  // Waits until the game has taken every key sent so far and shown two more steps.
+  void settle() {
+    const auto counted = [this](const char* message) { return countOf(log(), message); };
+    const auto deadline = [](int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); };
+    auto end = deadline(kWait);
+    while (counted("Got Keyboard Event") < keysSent_ && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GE(counted("Got Keyboard Event"), keysSent_) << "the game did not take the keys";
+    const int steps = counted("Step complete");
+    end = deadline(kWait);
+    while (counted("Step complete") < steps + 2 && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  bool waitForTextAt(const std::string& text, int x, int y, int ms = kWait) {
+    return tmux().waitUntil(
+        [&](const std::string&) { return textAt(tmux().rows(), x, y, static_cast<int>(text.size())) == text; }, ms);
+  }
+  // The text stands at (x, y) in the colour, in bold.
+  void expectText(const e2e::Grid& grid, const std::string& text, int x, int y, int color) {
+    SCOPED_TRACE("\"" + text + "\" at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    for (size_t i = 0; i < text.size(); ++i) {
+      const e2e::Cell& cell = grid.at(static_cast<size_t>(y)).at(static_cast<size_t>(x) + i);
+      EXPECT_EQ(cell.ch, text[i]) << "column " << x + static_cast<int>(i) << "\n" << tmux().screen();
+      if (text[i] != ' ') {
+        EXPECT_EQ(cell.foreground, color) << "column " << x + static_cast<int>(i);
+        EXPECT_TRUE(cell.bold) << "column " << x + static_cast<int>(i);
+      }
+    }
+  }
+
+  void toTitle() { ASSERT_TRUE(waitForTextAt(kTitlePrompt, columns_ / 2 - 19, rows_ / 2 + 5)) << tmux().screen(); }
+  void toMenu() {
+    toTitle();
+    press({"Space"});
+    ASSERT_TRUE(waitForTextAt(kMenuPrompt, columns_ / 2 - 9, rows_ / 2 + 7)) << tmux().screen();
+  }
+  // Starts a match from the menu and waits until player 1 has left its start cell.
+  void toMatch() {
+    press({"Space"});
+    ASSERT_TRUE(tmux().waitUntil([&](const std::string&) { return player1Rides(tmux().rows()); }, kWait))
+        << tmux().screen();
+  }
+
+  std::unique_ptr<e2e::Tmux> tmux_;
+  std::string dir_;
+  int columns_ = 0;
+  int rows_ = 0;
+  int keysSent_ = 0;
+};
+
+// --- title and menu --------------------------------------------------------------------
+
+TEST_F(Game, TitleShowsTheAnimatedPictureAboveThePrompt) {
+  launch();
+  toTitle();
+  const Picture picture = readTitlePicture();
+  ASSERT_FALSE(picture.frames.empty());
+  ASSERT_LE(picture.width, 76);
+  ASSERT_LE(picture.height, 9);
+  const int left = 40 - picture.width / 2 + 1;
+  const int top = 7 - picture.height / 2;
+
+  int first = -1;
+  ASSERT_TRUE(tmux().waitUntil(
+      [&](const std::string&) { return (first = frameShown(picture, tmux().rows(), left, top)) >= 0; }, kWait))
+      << tmux().screen();
+  const Rows firstRows = picture.frames[static_cast<size_t>(first)];
+  EXPECT_TRUE(tmux().waitUntil(
+      [&](const std::string&) {
+        const int now = frameShown(picture, tmux().rows(), left, top);
+        return now >= 0 && picture.frames[static_cast<size_t>(now)] != firstRows;
+      },
+      kWait))
+      << "the picture does not move";
+
+  const Rows rows = tmux().rows();
+  for (int y = 0; y < 24; ++y) {
+    if (y < top || y >= top + picture.height) {
+      EXPECT_EQ(textAt(rows, 0, y, 80), y == 17 ? std::string(21, ' ') + kTitlePrompt + std::string(21, ' ')
+                                                 : std::string(80, ' '))
+          << "row " << y;
+    }
+  }
+  const e2e::Grid grid = tmux().cells();
+  int letters = 0;
+  for (int y = top; y < top + picture.height; ++y) {
+    for (int x = left; x < left + picture.width; ++x) {
+      const e2e::Cell& cell = grid[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      if (cell.ch == '#') {
+        ++letters;
+        EXPECT_EQ(cell.foreground, kCyan) << x << ", " << y;
+        EXPECT_TRUE(cell.bold) << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_GT(letters, 100) << "the letters are drawn";
+  expectText(grid, kTitlePrompt, 21, 17, kWhite);
+}
+
+TEST_F(Game, MenuShowsEveryLabelAndPromptAtItsCellInItsColour) {
+  launch();
+  toMenu();
+  press({"3", "4"});
+  ASSERT_TRUE(waitForTextAt("ENABLED", 65, 5)) << tmux().screen();
+  settle();
+  const e2e::Grid grid = tmux().cells();
+  size_t letters = 0;
+  for (const screen::PlacedText& t : screen::kMenuAllEnabled) {
+    expectText(grid, t.text, t.x, t.y, t.color);
+    const std::string text = t.text;
+    letters += static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c != ' '; }));
+  }
+  size_t shown = 0;
+  for (const std::string& row : tmux().rows()) {
+    shown += static_cast<size_t>(std::count_if(row.begin(), row.end(), [](char c) { return c != ' '; }));
+  }
+  EXPECT_EQ(shown, letters) << "nothing else is on the menu:\n" << tmux().screen();
+}
+
+TEST_F(Game, DigitsToggleTheParticipantsAndTheirPromptsBlink) {
+  launch();
+  toMenu();
+  const struct {
+    const char* key;
+    int x;
+    int y;
+    bool enabledAtStart;
+  } participants[] = {{"1", 2, 5, true}, {"2", 65, 20, true}, {"3", 2, 20, false}, {"4", 65, 5, false}};
+  for (const auto& p : participants) {
+    SCOPED_TRACE(std::string("key ") + p.key);
+    const std::string prompt = std::string("Press '") + p.key + "'";
+    const std::string blank(9, ' ');
+    if (p.enabledAtStart) {
+      EXPECT_TRUE(waitForTextAt("ENABLED", p.x, p.y));
+      press({p.key});
+    }
+    // Disabled: the prompt comes and goes.
+    EXPECT_TRUE(waitForTextAt(prompt, p.x, p.y)) << tmux().screen();
+    EXPECT_TRUE(waitForTextAt(blank, p.x, p.y)) << tmux().screen();
+    EXPECT_TRUE(waitForTextAt(prompt, p.x, p.y)) << tmux().screen();
+    press({p.key});
+    EXPECT_TRUE(waitForTextAt("ENABLED", p.x, p.y)) << tmux().screen();
+    if (!p.enabledAtStart) {
+      press({p.key});
+      EXPECT_TRUE(waitForTextAt(prompt, p.x, p.y)) << tmux().screen();
+    }
+  }
+}
+
+TEST_F(Game, ArrowsMoveTheWallLengthAndStopAtEightyAndZero) {
+  launch();
+  toMenu();
+  press({"Up", "Up", "Up"});
+  EXPECT_TRUE(waitForTextAt("53", 39, 12)) << tmux().screen();
+  press(std::vector<std::string>(30, "Up"));
+  settle();
+  EXPECT_EQ(textAt(tmux().rows(), 36, 12, 8), "   80   ") << tmux().screen();
+
+  press({"Down"});
+  EXPECT_TRUE(waitForTextAt("79", 39, 12)) << tmux().screen();
+  press(std::vector<std::string>(82, "Down"));
+  settle();
+  EXPECT_EQ(textAt(tmux().rows(), 36, 12, 8), "    0   ") << tmux().screen();
+  press({"Up"});
+  EXPECT_TRUE(waitForTextAt("1", 40, 12)) << tmux().screen();
+}
+
+// --- a match -----------------------------------------------------------------------------
+
+struct MatchCase {
+  const char* name;
+  std::vector<std::string> steering;  // sent right after the match starts
+  std::string banner;
+  int color;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+
+class Match : public Game, public testing::WithParamInterface<MatchCase> {};
+
+// Nobody steering, player 1 (column 2, heading right) has 77 cells to go to the right
+// border and player 2 (column 78, heading left) 78 to the left one at the same speed:
+// player 1 crashes one step earlier.
+// Player 2 steering down reaches the bottom border within a few steps.
+TEST_P(Match, EndsWithTheWinnerBannerAndSpaceGoesBackToTheTitle) {
+  const MatchCase& c = GetParam();
+  launch();
+  toMenu();
+  press({"Space"});
+  press(c.steering);
+  ASSERT_TRUE(tmux().waitUntil([&](const std::string& screen) { return screen.find('#') != std::string::npos; },
+                               kWait))
+      << tmux().screen();
+  const Rows arena = tmux().rows();
+  EXPECT_EQ(arena[0], std::string(80, '#'));
+  EXPECT_EQ(arena[23], std::string(80, '#'));
+
+  ASSERT_TRUE(waitForTextAt("GAME OVER", 36, 12)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt(c.banner, 33, 14)) << tmux().screen();
+  const e2e::Grid grid = tmux().cells();
+  expectText(grid, "GAME OVER", 36, 12, kWhite);
+  expectText(grid, c.banner, 33, 14, c.color);
+  expectText(grid, "press SPACE to continue", 29, 16, kWhite);
+  const std::string screen = tmux().screen();
+  EXPECT_EQ(screen.find('#'), std::string::npos) << "the arena is gone:\n" << screen;
+  EXPECT_EQ(screen.find('='), std::string::npos) << screen;
+
+  press({"Space"});
+  toTitle();
+}
+
+const MatchCase kMatches[] = {
+    {"NobodySteers", {}, "Player 2 WINS!", kRed},
+    {"Player2SteersIntoTheBottom", {"s"}, "Player 1 WINS!", kGreen},
+};
+
+INSTANTIATE_TEST_SUITE_P(Banners, Match, testing::ValuesIn(kMatches),
+                         [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Game, MatchShowsTheBorderAndBothBikesInTheirColours) {
+  launch();
+  toMenu();
+  toMatch();
+  e2e::Grid grid;
+  ASSERT_TRUE(tmux().waitUntil(
+      [&](const std::string&) {
+        grid = tmux().cells();
+        return player1Rides(textOf(grid));
+      },
+      kWait));
+  const Rows rows = textOf(grid);
+  for (int y : {0, 23}) {
+    EXPECT_EQ(rows[static_cast<size_t>(y)], std::string(80, '#')) << "row " << y;
+    for (int x = 0; x < 80; ++x) {
+      EXPECT_EQ(grid[static_cast<size_t>(y)][static_cast<size_t>(x)].foreground, kWhite) << x << ", " << y;
+    }
+  }
+  for (int y = 0; y < 24; ++y) {
+    EXPECT_EQ(rows[static_cast<size_t>(y)][0], '#') << y;
+    EXPECT_EQ(rows[static_cast<size_t>(y)][79], '#') << y;
+  }
+  const size_t head1 = rows[4].find('>');
+  const size_t head2 = rows[20].find('<');
+  ASSERT_NE(head2, std::string::npos) << tmux().screen();
+  for (size_t x = 2; x <= head1; ++x) {
+    if (x != 3) {
+      EXPECT_EQ(grid[4][x].foreground, kGreen) << "player 1's trail and bike, column " << x;
+    }
+  }
+  ASSERT_LT(head2, 76U);
+  EXPECT_EQ(rows[20].substr(head2 + 1, 76 - head2) + rows[20].substr(77, 2), std::string(76 - head2, '=') + " =")
+      << "player 2's trail";
+  for (size_t x = head2; x <= 78; ++x) {
+    if (x != 77) {
+      EXPECT_EQ(grid[20][x].foreground, kRed) << "player 2's trail and bike, column " << x;
+    }
+  }
+}
+
+TEST_F(Game, SpaceDuringAMatchReturnsToTheMenuWithoutBikesOrWalls) {
+  launch();
+  toMenu();
+  toMatch();
+  press({"Space"});
+  ASSERT_TRUE(waitForTextAt(kMenuPrompt, 31, 19)) << tmux().screen();
+  settle();
+  const std::string menu = tmux().screen();
+  for (char piece : {'#', '=', '|', '+', '<', '>'}) {
+    EXPECT_EQ(menu.find(piece), std::string::npos) << "'" << piece << "' left on the menu:\n" << menu;
+  }
+  EXPECT_EQ(textAt(tmux().rows(), 2, 4, 7), "Player1");
+
+  // The bikes removed with the arena decide nothing: no game-over screen follows.
+  const int steps = countOf(log(), "Step complete");
+  ASSERT_TRUE(tmux().waitUntil([&](const std::string&) { return countOf(log(), "Step complete") >= steps + 40; },
+                               kWait));
+  EXPECT_EQ(tmux().screen().find("GAME OVER"), std::string::npos) << tmux().screen();
+  EXPECT_EQ(textAt(tmux().rows(), 31, 19, 19), kMenuPrompt);
+}
+
+// --- the terminal -------------------------------------------------------------------------
+
+struct SizeCase {
+  int columns;
+  int rows;
+  bool tooLarge;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+class TerminalSize : public Game, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(TerminalSize, FiveThousandCellsOrMoreGetTheErrorScreen) {
+  const SizeCase& c = GetParam();
+  launch(c.columns, c.rows);
+  const int w = c.columns;
+  const int h = c.rows;
+  const Picture picture = readTitlePicture();
+  const int left = w / 2 - picture.width / 2 + 1;
+  const int top = h / 2 - 5 - picture.height / 2;
+  if (c.tooLarge) {
+    const std::string error =
+        "ERROR: Screen Size is too big. Please reduce the terminal window size and try again";
+    ASSERT_TRUE(waitForTextAt(error, w / 2 - 41, h / 2)) << tmux().screen();
+    EXPECT_EQ(textAt(tmux().rows(), w / 2 - 10, h / 2 + 4, 20), "use ctrl + c to exit");
+    EXPECT_TRUE(tmux().waitUntil(
+        [&](const std::string&) { return frameShown(picture, tmux().rows(), left, top) >= 0; }, kWait))
+        << "the title picture stays above the message:\n"
+        << tmux().screen();
+    press({"Space"});
+    settle();
+    EXPECT_EQ(textAt(tmux().rows(), w / 2 - 41, h / 2, 83), error) << "space changes nothing";
+    EXPECT_EQ(tmux().screen().find(kMenuPrompt), std::string::npos);
+  } else {
+    toTitle();
+    EXPECT_EQ(tmux().screen().find("ERROR"), std::string::npos);
+    EXPECT_TRUE(tmux().waitUntil(
+        [&](const std::string&) { return frameShown(picture, tmux().rows(), left, top) >= 0; }, kWait))
+        << tmux().screen();
+    toMenu();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSize,
+                         testing::Values(SizeCase{100, 50, true}, SizeCase{99, 50, false}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
+
+TEST_F(Game, StartsWithoutSpritesAndShowsOnlyThePrompt) {
+  launch(80, 24, false);
+  toTitle();
+  const int steps = countOf(log(), "Step complete");
+  ASSERT_TRUE(
+      tmux().waitUntil([&](const std::string&) { return countOf(log(), "Step complete") >= steps + 5; }, kWait));
+  const Rows rows = tmux().rows();
+  for (int y = 0; y < 24; ++y) {
+    EXPECT_EQ(textAt(rows, 0, y, 80), y == 17 ? std::string(21, ' ') + kTitlePrompt + std::string(21, ' ')
+                                               : std::string(80, ' '))
+        << "row " << y;
+  }
+  EXPECT_EQ(countOf(log(), "ResourcceManager::loadSprite() \t\t\t\t\t\tfile cannot be opened"), 6);
+  toMenu();
+}
+
+TEST_F(Game, CtrlCEndsTheGameAndLeavesTheShellUsable) {
+  columns_ = 80;
+  rows_ = 24;
+  dir_ = e2e::makeGameDir();
+  tmux_ = std::make_unique<e2e::Tmux>(80, 24);
+  // A plain POSIX shell: unlike bash it does not put back terminal modes that a
+  // program left changed, so what stty shows afterwards is what the game left.
+  tmux().start("env PS1='e2e-shell$ ' sh -i", dir_);
+  ASSERT_TRUE(tmux().waitFor("e2e-shell$")) << tmux().screen();
+  tmux().type("echo before-the-game");
+  tmux().keys({"Enter"});
+  ASSERT_TRUE(tmux().waitUntil([](const std::string& s) { return countOf(s, "before-the-game") == 2; }))
+      << tmux().screen();
+
+  tmux().type(e2e::quazorBinary());
+  tmux().keys({"Enter"});
+  toTitle();
+  EXPECT_EQ(tmux().format("#{alternate_on}"), "1") << "the game draws on the alternate screen";
+  tmux().keys({"C-c"});
+
+  ASSERT_TRUE(tmux().waitUntil([](const std::string& s) { return countOf(s, "e2e-shell$") == 3; }, kWait))
+      << tmux().screen();
+  const std::string back = tmux().screen();
+  EXPECT_EQ(countOf(back, "before-the-game"), 2) << "the shell's screen is back:\n" << back;
+  EXPECT_EQ(back.find(kTitlePrompt), std::string::npos) << back;
+  EXPECT_EQ(tmux().format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux().format("#{cursor_flag}"), "1");
+
+  tmux().type("stty -a; echo stty-done");
+  tmux().keys({"Enter"});
+  ASSERT_TRUE(tmux().waitUntil([](const std::string& s) { return countOf(s, "stty-done") == 2; })) << tmux().screen();
+  std::set<std::string> modes;
+  std::istringstream words(tmux().screen());
+  for (std::string word; words >> word;) {
+    if (!word.empty() && word.back() == ';') {
+      word.pop_back();
+    }
+    modes.insert(word);
+  }
+  for (const char* mode : {"echo", "icanon", "isig", "icrnl", "onlcr"}) {
+    EXPECT_EQ(modes.count(mode), 1U) << mode << " is off:\n" << tmux().screen();
+    EXPECT_EQ(modes.count(std::string("-") + mode), 0U) << mode << " is off:\n" << tmux().screen();
+  }
+  // Typed text is echoed again.
+  tmux().type("echo typed-after");
+  EXPECT_TRUE(tmux().waitFor("echo typed-after")) << tmux().screen();
+}
+
+}  // namespace
