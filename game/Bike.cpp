@@ -84,14 +84,27 @@ bool Bike::isSpotAWall(Position position) {
 }
 
 int Bike::getFreeSpacesFrom(Position position, Direction direction, int limit) {
-  // A walk, not a recursion, and bounded by the limit: outside a closed border (a bike
-  // on the border, or a terminal too small for the arena) no wall may ever come.
-  int free = 0;
-  while (free < limit && !isSpotAWall(position)) {
-    ++free;
-    position = getNextSpot(position, direction);
+  // Bounded by the limit: outside a closed border (a bike on the border, or a terminal
+  // too small for the arena) no wall may ever come. The count is that of a cell-by-cell
+  // walk asking isSpotAWall, found in one pass over the world instead of one pass per
+  // cell: the nearest wall on the line ahead, at most limit cells away.
+  const Heading& heading = headingOf(direction);
+  long long free = limit > 0 ? limit : 0;
+  const ObjectList& objects = WorldManager::getInstance().peekAllObjects();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+    const Object* const object = it.currentItem();
+    const Position at = object->getPosition();
+    long long distance = -1;
+    if (heading.dx != 0 && at.getY() == position.getY()) {
+      distance = (static_cast<long long>(at.getX()) - position.getX()) * heading.dx;
+    } else if (heading.dy != 0 && at.getX() == position.getX()) {
+      distance = (static_cast<long long>(at.getY()) - position.getY()) * heading.dy;
+    }
+    if (distance >= 0 && distance < free && object->isType(kWallType)) {
+      free = distance;
+    }
   }
-  return free;
+  return static_cast<int>(free);
 }
 
 void Bike::deleteWalls() {
