@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -86,7 +87,7 @@ Picture readTitlePicture() {
   picture.width = std::atoi(lines[1].c_str() + 6);
   picture.height = std::atoi(lines[2].c_str() + 7);
   size_t next = 4;
-  for (int f = 0; f < count && next + static_cast<size_t>(picture.height) < lines.size() + 1; ++f) {
+  for (int f = 0; f < count && next + static_cast<size_t>(picture.height) <= lines.size(); ++f) {
     Rows frame(lines.begin() + static_cast<long>(next), lines.begin() + static_cast<long>(next) + picture.height);
     picture.frames.push_back(frame);
     next += static_cast<size_t>(picture.height) + 1;
@@ -119,6 +120,15 @@ int countOf(const std::string& text, const std::string& part) {
 
 class Game : public testing::Test {
  protected:
+  // A failed test keeps its game directory, log included, for a look afterwards.
+  void TearDown() override {
+    tmux_.reset();
+    if (!HasFailure() && !dir_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+    }
+  }
+
   void launch(int columns = 80, int rows = 24, bool withSprites = true) {
     columns_ = columns;
     rows_ = rows;
@@ -147,6 +157,7 @@ class Game : public testing::Test {
     while (counted("Step complete") < steps + 2 && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    ASSERT_GE(counted("Step complete"), steps + 2) << "the game stopped stepping";
   }
 
   bool waitForTextAt(const std::string& text, int x, int y, int ms = kWait) {
