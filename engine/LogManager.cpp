@@ -38,20 +38,35 @@ void LogManager::flush() {
 }
 
 void LogManager::log(const std::string& caller, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write(caller.c_str(), format, args);
+  va_end(args);
+}
+
+void LogManager::log(const char* caller, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write(caller, format, args);
+  va_end(args);
+}
+
+void LogManager::write(const char* caller, const char* format, va_list args) {
   std::FILE* const file = file_.get();
   if (file == nullptr) {
     return;
   }
-  std::fprintf(file, "Message: \t %s \t\t\t\t\t\t", caller.c_str());
+  // The prefix "Message: \t %s \t\t\t\t\t\t" is put together piece by piece: the same
+  // bytes without a pass through the formatter on every line.
+  std::fputs("Message: \t ", file);
+  std::fputs(caller != nullptr ? caller : "(null)", file);
+  std::fputs(" \t\t\t\t\t\t", file);
   // The flush sits between prefix and message: the file on disk always holds every
   // earlier line in full plus the prefix of the latest, so a crash loses at most the
   // message of the last call while the log still names its caller.
   if (flush_) {
     std::fflush(file);
   }
-  va_list args;
-  va_start(args, format);
   std::vfprintf(file, format, args);
-  va_end(args);
   std::fputc('\n', file);
 }

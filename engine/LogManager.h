@@ -1,6 +1,7 @@
 #ifndef BRIMSTACK_LOGMANAGER_H
 #define BRIMSTACK_LOGMANAGER_H
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ class LogManager : public Manager {
 
   // The caller name is written as text, never interpreted as a format.
   void log(const std::string& caller, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // The same for a caller name given as a C string, as nearly every caller does: it
+  // spares building a std::string (often on the heap) for every line.
+  void log(const char* caller, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
  private:
   struct FileCloser {
@@ -38,6 +42,8 @@ class LogManager : public Manager {
 
   LogManager();
   ~LogManager() override;
+
+  void write(const char* caller, const char* format, va_list args);
 
   bool flush_ = false;
   std::unique_ptr<std::FILE, FileCloser> file_;
