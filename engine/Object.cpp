@@ -74,15 +74,11 @@ Object::~Object() {
   LogManager& log = LogManager::getInstance();
   log.log("Object::~Object()", "removing object uid = %li ", static_cast<long>(uid_));
   log.log("Object::~Object()", "interested events %i", eventCount_);
-  // Withdrawing removes the tag from the array, so the tags are taken from a copy.
-  const int count = eventCount_;
-  std::string held[MAX_OBJ_EVENTS];
-  for (int i = 0; i < count; ++i) {
-    held[i] = eventTypes_[i];
-  }
-  for (int i = 0; i < count; ++i) {
-    log.log("Object::~Object()", "removing interst in %s", held[i].c_str());
-    unregisterInterest(held[i]);
+  // Withdrawing removes the tag from the list, so the tags are taken from a copy.
+  const std::vector<std::string> held = eventTypes_;
+  for (const std::string& tag : held) {
+    log.log("Object::~Object()", "removing interst in %s", tag.c_str());
+    unregisterInterest(tag);
   }
   WorldManager::getInstance().removeObject(this);
 }
@@ -129,7 +125,7 @@ int Object::registerInterest(std::string eventType) {
     log.log("Object::registerInterest()", "\tUNKNOWN EVENT %s", eventType.c_str());
   }
   managerFor(route).registerInterest(this, eventType);
-  eventTypes_[eventCount_] = eventType;
+  eventTypes_.push_back(eventType);
   log.log("Object::registerInterest()", "\t uid = %i has %i eventCount", uid, eventCount_);
   ++eventCount_;
   return 0;
@@ -161,11 +157,8 @@ int Object::unregisterInterest(std::string eventType) {
       break;
   }
   managerFor(route).unregisterInterest(this, eventType);
-  for (int i = found; i < eventCount_ - 1; ++i) {
-    eventTypes_[i] = std::move(eventTypes_[i + 1]);
-  }
+  eventTypes_.erase(eventTypes_.begin() + found);
   --eventCount_;
-  eventTypes_[eventCount_].clear();
   return 0;
 }
 

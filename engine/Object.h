@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Box.h"
 #include "Position.h"
@@ -93,7 +94,10 @@ class Object {
   Box box_;
   Solidness solidness_ = BLOCKING;
   int eventCount_ = 0;
-  std::string eventTypes_[MAX_OBJ_EVENTS];
+  // At most MAX_OBJ_EVENTS tags. Held in a vector rather than a fixed array of that many
+  // strings: objects stay small (a wall holds one tag), so the world's walks over
+  // thousands of objects stay in the cache.
+  std::vector<std::string> eventTypes_;
 };
 
 #endif
