@@ -139,13 +139,14 @@ GameSession::GameSession(int columns, int rows) : tmux_(columns, rows), reportDi
 
 void GameSession::start(const std::string& term, bool withSprites) { startIn(e2e::makeGameDir(withSprites), term); }
 
-void GameSession::startIn(const std::string& dir, const std::string& term) {
+void GameSession::startIn(const std::string& dir, const std::string& term, const std::string& prelude) {
   dir_ = dir;
   // A shell in front of the game records how it ended; tmux's own record of a pane's
   // exit status is not always filled in. The trap runs a command rather than ignoring
   // the signal, so the game still starts with the interrupt at its default and curses
   // installs its handler; the shell itself outlives the interrupt to write the status.
-  const std::string script = "trap : INT; " + gameCommand(reportDir_) + "; echo $? > " + shellQuote(statusFile());
+  const std::string script =
+      "trap : INT; " + prelude + " " + gameCommand(reportDir_) + "; echo $? > " + shellQuote(statusFile());
   tmux_.start("/bin/sh -c " + shellQuote(script), dir_, term);
 }
 
@@ -170,6 +171,23 @@ bool GameSession::waitForLog(const std::function<bool(const std::string&)>& read
 
 bool GameSession::waitForLogCount(const std::string& text, int count, int milliseconds) const {
   return waitForLog([&](const std::string& log) { return occurrences(log, text) >= count; }, milliseconds);
+}
+
+bool GameSession::waitForQuiet(const std::string& text, int quietMilliseconds, int milliseconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  int count = logCount(text);
+  auto changed = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int now = logCount(text);
+    if (now != count) {
+      count = now;
+      changed = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - changed >= std::chrono::milliseconds(quietMilliseconds)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool GameSession::waitForSteps(int steps, int milliseconds) const {

@@ -57,8 +57,10 @@ class GameSession {
 
   // Starts quazor in a fresh game directory (with the shipped sprites, unless told not to).
   void start(const std::string& term = "screen-256color", bool withSprites = true);
-  // Starts quazor in dir, which the caller has prepared.
-  void startIn(const std::string& dir, const std::string& term = "screen-256color");
+  // Starts quazor in dir, which the caller has prepared. A prelude is a command that
+  // prepares the process and then runs its arguments (the game's command line), for
+  // example "unshare -m /bin/sh -c '...; exec \"$@\"' sh".
+  void startIn(const std::string& dir, const std::string& term = "screen-256color", const std::string& prelude = "");
   // Starts an interactive shell in the pane, in a fresh game directory; runShell types
   // a command line into it.
   void startShell(const std::string& term = "screen-256color");
@@ -73,6 +75,8 @@ class GameSession {
   bool waitForLog(const std::function<bool(const std::string&)>& ready, int milliseconds = kWait) const;
   // Waits until text occurs at least count times in the log.
   bool waitForLogCount(const std::string& text, int count, int milliseconds = kWait) const;
+  // Waits until text has stopped turning up in the log for quietMilliseconds.
+  bool waitForQuiet(const std::string& text, int quietMilliseconds, int milliseconds = 3 * kWait) const;
   // Waits until the loop has run steps more steps than it had when called.
   bool waitForSteps(int steps, int milliseconds = kWait) const;
 

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Soak test, on demand: long random play of the sanitizer build in a private tmux.
+#
+#   bash tools/soak.sh [minutes]        (default 20)
+#
+# All four bikes take part; every match is steered with random keys and random bytes
+# until the game-over screen comes (or a minute passes, when space abandons the match),
+# then the next one starts. Between matches the resident memory of the game
+# (VmRSS in /proc/PID/status) is sampled; the series is printed at the end.
+#
+# At the end the game is made to leave its loop the normal way, so that LeakSanitizer,
+# which runs only at a normal exit, looks for leaks: curses' handlers for CTRL + C and
+# SIGTERM end the process at once, without the exit handlers. gdb sets the game loop's
+# game-over flag in the running process and detaches; the loop then ends after its
+# step, main returns, the engine tears down and LeakSanitizer runs. Without gdb the
+# leak check is skipped and the script says so.
+#
+# Environment:
+#   SOAK_BUILD_DIR  build directory (default build-soak)
+#   SOAK_SANITIZE   OFF for a plain build (default ON: AddressSanitizer, UBSan, LSan)
+#   SOAK_SIZE       terminal size, COLUMNSxROWS (default 80x24)
+#   SOAK_CANARY=1   leak 12345 bytes on purpose before the exit, to show that the leak
+#                   check is alive: the run must then report exactly that leak
+#   SOAK_KEEP=1     keep the game directory (with its very large log)
+#
+# Exits non-zero on a sanitizer report, a leak, a crash or a hang, or resident memory
+# that grows from the first quarter of the matches to the last.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+minutes=${1:-20}
+build=${SOAK_BUILD_DIR:-build-soak}
+size=${SOAK_SIZE:-80x24}
+columns=${size%x*}
+rows=${size#*x}
+
+cmake -S . -B "$build" -G Ninja -DQUAZOR_SANITIZE="${SOAK_SANITIZE:-ON}" >/dev/null
+cmake --build "$build" --target quazor >/dev/null
+work=$(mktemp -d /tmp/quazor-soak-XXXXXX)
+# A copy, so that a rebuild during the soak cannot change the program under test.
+cp "$root/$build/quazor" "$work/quazor"
+binary="$work/quazor"
+mkdir -p "$work/game" "$work/reports"
+cp -r sprites "$work/game/"
+socket="$work/tmux.sock"
+printf 'set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
+tmx() { tmux -S "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  tmx kill-server 2>/dev/null || true
+  if [ "${SOAK_KEEP:-0}" != 1 ]; then rm -rf "$work/game"; fi
+}
+trap cleanup EXIT
+
+# A small quarantine keeps freed blocks from piling up inside AddressSanitizer, so that
+# the resident memory reflects what the game holds; recently freed blocks are still
+# poisoned, so a use after free is still caught.
+asan="log_path=$work/reports/asan:detect_leaks=1:quarantine_size_mb=8:exitcode=86"
+ubsan="log_path=$work/reports/ubsan:print_stacktrace=1:halt_on_error=1:exitcode=87"
+tmx new-session -d -s soak -x "$columns" -y "$rows" \
+  "cd '$work/game' && exec env TERM=screen-256color ASAN_OPTIONS='$asan' UBSAN_OPTIONS='$ubsan' '$binary'"
+
+screen() { tmx capture-pane -p -t soak 2>/dev/null || true; }
+alive() { [ "$(tmx display -p -t soak '#{pane_dead}' 2>/dev/null)" = 0 ]; }
+fail() {
+  echo "soak: FAILED: $*"
+  screen | sed 's/^/  | /'
+  for report in "$work"/reports/*; do [ -e "$report" ] && sed 's/^/  ! /' "$report"; done
+  exit 1
+}
+# Polls the screen for a text, up to $2 seconds.
+wait_for() {
+  local text=$1 seconds=$2 i
+  for ((i = 0; i < seconds * 10; i++)); do
+    screen | grep -qF -- "$text" && return 0
+    alive || fail "the game ended while waiting for \"$text\""
+    sleep 0.1
+  done
+  return 1
+}
+key() { tmx send-keys -t soak "$@"; }
+
+pid=$(tmx display -p -t soak '#{pane_pid}')
+wait_for "Press SPACE to start" 30 || fail "no title screen"
+
+# Bytes that the terminal turns into signals or flow control (CTRL + C, CTRL + \,
+# CTRL + Z, CTRL + S, CTRL + Q) are left out, and so are space and '1' to '4', which
+# would leave the match or change its line-up.
+random_bytes() {
+  local count=$1 out="" byte
+  while [ "$count" -gt 0 ]; do
+    byte=$((RANDOM % 255 + 1))
+    case $byte in 3 | 17 | 19 | 26 | 28 | 32 | 49 | 50 | 51 | 52) continue ;; esac
+    out+=$(printf "\\x$(printf %02x "$byte")")
+    count=$((count - 1))
+  done
+  printf '%s' "$out"
+}
+steering=(Up Down Left Right w a s d Up Down Left Right w a s d Enter Escape BSpace Tab F1 Home)
+
+matches=0 finished=0 abandoned=0
+rss=()
+deadline=$((SECONDS + minutes * 60))
+first=1
+echo "soak: $minutes minutes at $size, game pid $pid, build $build"
+on_title=1
+while [ "$SECONDS" -lt "$deadline" ]; do
+  if [ "$on_title" = 1 ]; then
+    key Space # title -> menu
+  fi
+  wait_for "press SPACE to play" 30 || fail "no menu"
+  if [ "$first" = 1 ]; then
+    key 3 4
+    first=0
+  fi
+  # The wall length wanders: up, down, now and then down to 0, endless walls.
+  for ((i = RANDOM % 6; i > 0; i--)); do key "$([ $((RANDOM % 2)) = 0 ] && echo Up || echo Down)"; done
+  key Space # menu -> match
+  started=$SECONDS
+  over=0
+  while [ $((SECONDS - started)) -lt 60 ]; do
+    if [ $((RANDOM % 4)) = 0 ]; then
+      key -l -- "$(random_bytes $((RANDOM % 8 + 1)))"
+    else
+      key "${steering[RANDOM % ${#steering[@]}]}"
+    fi
+    sleep 0.0$((RANDOM % 9 + 1))
+    alive || fail "the game ended during match $((matches + 1))"
+    if screen | grep -qF "GAME OVER"; then
+      over=1
+      break
+    fi
+  done
+  matches=$((matches + 1))
+  # Sampled on the game-over screen, or on the menu after an abandoned match: either
+  # way the match's bikes and walls are gone.
+  if [ "$over" = 1 ]; then
+    finished=$((finished + 1))
+    outcome=finished
+  else
+    abandoned=$((abandoned + 1))
+    outcome=abandoned
+    key Space # match -> menu
+    wait_for "press SPACE to play" 30 || fail "space did not end match $matches"
+  fi
+  sleep 0.3
+  sample=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  rss+=("$sample")
+  printf 'soak: match %d (%s) VmRSS %s kB\n' "$matches" "$outcome" "$sample"
+  on_title=0
+  if [ "$over" = 1 ]; then
+    key Space # game over -> title
+    wait_for "Press SPACE to start" 30 || fail "no title after match $matches"
+    on_title=1
+  fi
+done
+
+echo "soak: $matches matches, $finished finished, $abandoned abandoned"
+echo "soak: VmRSS series (kB): ${rss[*]}"
+
+if [ "${SOAK_CANARY:-0}" = 1 ] && command -v gdb >/dev/null; then
+  gdb -p "$pid" -batch -ex 'call (void*)malloc(12345)' -ex detach >/dev/null 2>&1
+fi
+if command -v gdb >/dev/null; then
+  gdb -p "$pid" -batch \
+    -ex "set var ((GameManager*)&'GameManager::getInstance()::instance')->gameOver_ = 1" -ex detach >/dev/null 2>&1
+  for ((i = 0; i < 300; i++)); do alive || break; sleep 0.1; done
+  alive && fail "the game did not leave its loop"
+  sleep 0.5
+  status=$(tmx display -p -t soak '#{pane_dead_status}')
+  # main's "Success" goes to the game's own screen, which curses takes away as the
+  # engine shuts down after main; the log's closing line shows the teardown ran.
+  tail -c 200 "$work/game/brimstack.log" | grep -qF "Log Closed" || fail "the engine did not shut down (status $status)"
+  if [ "${SOAK_CANARY:-0}" != 1 ] && [ "$status" != 0 ]; then fail "exit status $status after the loop ended"; fi
+  if [ "${SOAK_SANITIZE:-ON}" = OFF ]; then
+    echo "soak: the loop ended, the engine shut down, exit status $status (plain build: no leak check)"
+  else
+    echo "soak: the loop ended, the engine shut down, exit status $status: the leak check ran"
+  fi
+else
+  key C-c
+  echo "soak: gdb not found: ended with CTRL + C, so LeakSanitizer did not run"
+fi
+sleep 1
+
+reports=$(cat "$work"/reports/* 2>/dev/null || true)
+if [ "${SOAK_CANARY:-0}" = 1 ]; then
+  if grep -q "SUMMARY: AddressSanitizer: 12345 byte(s) leaked in 1 allocation(s)" <<<"$reports"; then
+    echo "soak: the planted leak was found: the leak check is alive"
+  else
+    fail "the planted leak was not reported exactly"
+  fi
+elif [ -n "$reports" ]; then
+  fail "sanitizer report"
+fi
+
+# Resident memory: the median of the last quarter of the samples against that of the
+# first quarter (after the first match, which warms the allocator up).
+if [ "${#rss[@]}" -ge 8 ]; then
+  quarter=$(((${#rss[@]} - 1) / 4))
+  median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+  early=$(median "${rss[@]:1:quarter}")
+  late=$(median "${rss[@]: -quarter}")
+  echo "soak: VmRSS median, first quarter $early kB, last quarter $late kB"
+  # Allocator noise stays within a few pages; a leak of one trail per match would not.
+  if [ $((late - early)) -gt $((early / 20 + 512)) ]; then
+    fail "resident memory grew from $early kB to $late kB"
+  fi
+else
+  echo "soak: too few matches to judge resident memory"
+fi
+echo "soak: passed"
