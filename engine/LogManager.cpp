@@ -1,6 +1,8 @@
 #include "LogManager.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 LogManager& LogManager::getInstance() {
   static LogManager instance;
@@ -56,11 +58,24 @@ void LogManager::write(const char* caller, const char* format, va_list args) {
   if (file == nullptr) {
     return;
   }
-  // The prefix "Message: \t %s \t\t\t\t\t\t" is put together piece by piece: the same
-  // bytes without a pass through the formatter on every line.
-  std::fputs("Message: \t ", file);
-  std::fputs(caller != nullptr ? caller : "(null)", file);
-  std::fputs(" \t\t\t\t\t\t", file);
+  // The prefix "Message: \t %s \t\t\t\t\t\t" is put together here and handed to the
+  // stream in one piece: the same bytes as formatting it, without a pass through the
+  // formatter and the stream's locking for each part on every line.
+  static constexpr char kHead[] = "Message: \t ";
+  static constexpr char kTail[] = " \t\t\t\t\t\t";
+  const char* const name = caller != nullptr ? caller : "(null)";
+  const size_t nameLength = std::strlen(name);
+  char prefix[256];
+  if (sizeof kHead - 1 + nameLength + sizeof kTail - 1 <= sizeof prefix) {
+    char* end = std::copy(kHead, kHead + sizeof kHead - 1, prefix);
+    end = std::copy(name, name + nameLength, end);
+    end = std::copy(kTail, kTail + sizeof kTail - 1, end);
+    std::fwrite(prefix, 1, static_cast<size_t>(end - prefix), file);
+  } else {
+    std::fputs(kHead, file);
+    std::fputs(name, file);
+    std::fputs(kTail, file);
+  }
   // The flush sits between prefix and message: the file on disk always holds every
   // earlier line in full plus the prefix of the latest, so a crash loses at most the
   // message of the last call while the log still names its caller.

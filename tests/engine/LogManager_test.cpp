@@ -40,6 +40,21 @@ TEST(LogFile, CallerNameWithPercentSignIsWrittenUnchanged) {
   EXPECT_NE(harness::logText().find("Message: \t 100%s %n %i Caller \t\t\t\t\t\tok\n"), std::string::npos);
 }
 
+TEST(LogFile, CallerNameOfAnyLengthGivenEitherWayIsWrittenWhole) {
+  // The prefix is assembled in a buffer of its own; longer names take another path.
+  const std::string names[] = {"", "A::b()", std::string(240, 'c'), std::string(300, 'd') + "::op()"};
+  LogManager& log = LogManager::getInstance();
+  std::string expected = kPrefix + "Log Started\n";
+  for (const std::string& name : names) {
+    log.log(name, "as string %d", 1);
+    log.log(name.c_str(), "as text %s", "2");
+    expected += "Message: \t " + name + " \t\t\t\t\t\tas string 1\n";
+    expected += "Message: \t " + name + " \t\t\t\t\t\tas text 2\n";
+  }
+  log.flush();
+  EXPECT_EQ(harness::logOnDisk(), expected);
+}
+
 TEST(LogFile, CallsAfterShutDownTouchNothingAndSecondShutDownIsHarmless) {
   LogManager& log = LogManager::getInstance();
   log.log("Caller::op()", "before close");
