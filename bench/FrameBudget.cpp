@@ -14,11 +14,13 @@
 // frame is not slept out: between two steps the benchmark only waits, untimed, until
 // the terminal output of the step has been drained and counted.
 //
-// Usage: framebudget [--only A,B,...] [--slowest] [--no-floor] [--keep-logs DIR]
+// Usage: framebudget [--only A,B,...] [--cap STEPS] [--slowest] [--no-floor] [--keep-logs DIR]
 //   --only       run only the named scenarios
+//   --cap        measure at most this many match steps per scenario
 //   --slowest    list the five slowest steps of each scenario under the table
 //   --no-floor   skip the floor (for profiling the game alone)
-//   --keep-logs  copy each scenario's brimstack.log into DIR
+//   --keep-logs  copy each scenario's brimstack.log into DIR, with a table of its steps
+//                (NAME.steps.csv)
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -342,12 +344,12 @@ struct StepLog {
 constexpr const char kPrefixStart[] = "Message: \t ";
 constexpr const char kPrefixEnd[] = " \t\t\t\t\t\t";
 
-// Writes the lines as the log manager does: the prefix with the caller, a flush, the
-// message, a line feed.
+// Writes the lines as the log manager does, with the least work a stream allows: the
+// prefix with the caller, a flush, the message, a line feed.
 double replay(std::FILE* file, const std::vector<std::pair<std::string, std::string>>& lines) {
   const long long start = nowNs();
-  for (const auto& [caller, message] : lines) {
-    std::fprintf(file, "Message: \t %s \t\t\t\t\t\t", caller.c_str());
+  for (const auto& [prefix, message] : lines) {
+    std::fputs(prefix.c_str(), file);
     std::fflush(file);
     std::fputs(message.c_str(), file);
     std::fputc('\n', file);
@@ -394,7 +396,7 @@ std::vector<StepLog> readLog(const std::vector<bool>& measured, bool withFloor) 
       ++step.calls;
       step.bytes += static_cast<long long>(line.size()) + 1;
       if (floorFile != nullptr) {
-        lines.emplace_back(caller, std::move(message));
+        lines.emplace_back(line.substr(0, split + sizeof kPrefixEnd - 1), std::move(message));
       }
     }
   }
@@ -429,11 +431,17 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
   Stepper loop;
 
   Result result;
-  std::vector<double> work;
-  std::vector<long long> termPerStep;
+  // The records are allocated and written once before the first step, so that the
+  // benchmark's own bookkeeping does not grow the process while memory is watched.
+  struct StepRecord {
+    int step;
+    double work;
+    long long term;
+    std::array<double, 5> phases;
+  };
+  std::vector<StepRecord> records(static_cast<size_t>(scenario.stepCap), StepRecord{-1, 0, 0, {}});
   std::vector<bool> measured;
-  std::vector<int> stepNumbers;
-  std::vector<std::array<double, 5>> phases;
+  measured.reserve(static_cast<size_t>(scenario.stepCap) * 2);
   std::vector<int> pending = firstMatchKeys(scenario);
   size_t nextKey = 0;
   int matchStart = -1;
@@ -462,10 +470,9 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
     const bool inMatch = before == GAME || after == GAME;
     measured.push_back(inMatch);
     if (inMatch) {
-      work.push_back(ms);
-      stepNumbers.push_back(step);
-      phases.push_back({loop.phaseMs()[0], loop.phaseMs()[1], loop.phaseMs()[2], loop.phaseMs()[3], loop.phaseMs()[4]});
-      termPerStep.push_back(termNow - termBefore);
+      const double* const phase = loop.phaseMs();
+      records[static_cast<size_t>(result.steps)] = {
+          step, ms, termNow - termBefore, {phase[0], phase[1], phase[2], phase[3], phase[4]}};
       result.maxObjects = std::max(result.maxObjects, world.peekAllObjects().getCount());
       if (++result.steps == 1) {
         result.rssStart = residentKb("VmRSS:");
@@ -487,6 +494,11 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
   result.rssPeak = residentKb("VmHWM:");
   log.flush();
 
+  records.resize(static_cast<size_t>(result.steps));
+  std::vector<double> work;
+  for (const StepRecord& record : records) {
+    work.push_back(record.work);
+  }
   const std::vector<StepLog> steps = readLog(measured, scenario.floor);
   std::vector<double> floors;
   long long calls = 0;
@@ -514,9 +526,9 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
     result.floorP99 = percentile(floors, 0.99);
   }
   long long termTotal = 0;
-  for (long long b : termPerStep) {
-    termTotal += b;
-    result.termMax = std::max(result.termMax, b);
+  for (const StepRecord& record : records) {
+    termTotal += record.term;
+    result.termMax = std::max(result.termMax, record.term);
   }
   result.termMean = static_cast<double>(termTotal) / count;
   std::vector<size_t> order(work.size());
@@ -527,14 +539,25 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
   std::partial_sort(order.begin(), order.begin() + static_cast<long>(slowCount), order.end(),
                     [&work](size_t a, size_t b) { return work[a] > work[b]; });
   for (size_t i = 0; i < slowCount; ++i) {
-    const int step = stepNumbers[order[i]];
+    const int step = records[order[i]].step;
     const StepLog& log = steps[static_cast<size_t>(step)];
-    const std::array<double, 5>& p = phases[order[i]];
+    const std::array<double, 5>& p = records[order[i]].phases;
     result.slowest.push_back({step, work[order[i]], log.floorMs, log.calls, {p[0], p[1], p[2], p[3], p[4]}});
   }
 
   std::error_code ignored;
   if (!keepLogs.empty()) {
+    std::FILE* const table = std::fopen((keepLogs + "/" + scenario.name + ".steps.csv").c_str(), "w");
+    if (table != nullptr) {
+      std::fprintf(table, "step,work_ms,floor_ms,log_calls,step_event_ms,input_ms,update_ms,draw_ms,swap_ms,term_bytes\n");
+      for (const StepRecord& record : records) {
+        const StepLog& log = steps[static_cast<size_t>(record.step)];
+        std::fprintf(table, "%d,%.4f,%.4f,%lld,%.4f,%.4f,%.4f,%.4f,%.4f,%lld\n", record.step, record.work, log.floorMs,
+                     log.calls, record.phases[0], record.phases[1], record.phases[2], record.phases[3], record.phases[4],
+                     record.term);
+      }
+      std::fclose(table);
+    }
     std::filesystem::copy_file(LOG_FILE_NAME, keepLogs + "/" + scenario.name + ".log",
                                std::filesystem::copy_options::overwrite_existing, ignored);
   }
@@ -647,10 +670,13 @@ int main(int argc, char** argv) {
   std::string keepLogs;
   bool slowest = false;
   bool noFloor = false;
+  int cap = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--only" && i + 1 < argc) {
       only = std::string(",") + argv[++i] + ",";
+    } else if (arg == "--cap" && i + 1 < argc) {
+      cap = std::atoi(argv[++i]);
     } else if (arg == "--no-floor") {
       noFloor = true;
     } else if (arg == "--slowest") {
@@ -659,7 +685,7 @@ int main(int argc, char** argv) {
       keepLogs = std::filesystem::absolute(argv[++i]).string();
       std::filesystem::create_directories(keepLogs);
     } else {
-      std::fprintf(stderr, "usage: %s [--only A,B,...] [--slowest] [--no-floor] [--keep-logs DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--only A,B,...] [--cap STEPS] [--slowest] [--no-floor] [--keep-logs DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -672,6 +698,9 @@ int main(int argc, char** argv) {
     }
     Scenario chosen = scenario;
     chosen.floor = chosen.floor && !noFloor;
+    if (cap > 0) {
+      chosen.stepCap = cap;
+    }
     Result result;
     if (runInChild(chosen, keepLogs, result)) {
       printRow(chosen, result);
