@@ -2,6 +2,7 @@
 #define BRIMSTACK_EVENT_H
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Base of all events. The type tag says which subclass carries the details. An event
@@ -13,6 +14,8 @@ class Event {
 
   void setType(std::string type) { type_ = std::move(type); }
   std::string getType() const { return type_; }
+  // Compares without copying the tag; handlers ask this for every event they get.
+  bool isType(std::string_view type) const { return std::string_view(type_) == type; }
 
  private:
   std::string type_;

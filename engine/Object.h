@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Box.h"
@@ -30,8 +31,9 @@ class Object {
   std::int64_t getUID() const { return uid_; }
   void setType(std::string type) { type_ = std::move(type); }
   std::string getType() const { return type_; }
-  // Compares without copying the type.
-  bool isType(const char* type) const { return type_ == type; }
+  // Compares without copying the type, and inline: walks over the world ask it of
+  // thousands of objects.
+  bool isType(std::string_view type) const { return std::string_view(type_) == type; }
 
   virtual void setPosition(Position position);
   Position getPosition() const { return position_; }

@@ -121,12 +121,11 @@ void Bike::deleteWalls() {
 int Bike::eventHandler(Event* event) {
   LogManager& log = LogManager::getInstance();
   log.log("Bike::eventHandler()", "... uid = %i", static_cast<int>(getUID()));
-  const std::string type = event->getType();
-  if (type == STEP_EVENT) {
+  if (event->isType(STEP_EVENT)) {
     log.log("Bike::eventHandler()", "made a wall!!!");
     return 1;
   }
-  if (type == COLLISION_EVENT) {
+  if (event->isType(COLLISION_EVENT)) {
     WorldManager::getInstance().markForDelete(this);
   }
   return 0;

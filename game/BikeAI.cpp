@@ -59,7 +59,7 @@ Direction BikeAI::decide() {
 }
 
 int BikeAI::eventHandler(Event* event) {
-  if (hasMoved && event->getType() == STEP_EVENT) {
+  if (hasMoved && event->isType(STEP_EVENT)) {
     hasMoved = false;
     setDirection(decide());
   }

@@ -34,7 +34,7 @@ BikePlayer::BikePlayer(Direction direction, int color, Position start, int wallL
 BikePlayer::~BikePlayer() { LogManager::getInstance().log("BikePlayer::~BikePlayer", "go away"); }
 
 int BikePlayer::eventHandler(Event* event) {
-  if (event->getType() == KEYBOARD_EVENT) {
+  if (event->isType(KEYBOARD_EVENT)) {
     handleInput(static_cast<EventKeyboard*>(event));
     return 1;
   }

@@ -21,7 +21,7 @@ Wall::Wall(Bike* wallOwner, Position cell, int steps)
 }
 
 int Wall::eventHandler(Event* event) {
-  if (event->getType() == STEP_EVENT) {
+  if (event->isType(STEP_EVENT)) {
     // Endless walls keep counting; saturating keeps the count defined however long they
     // stand.
     if (lifetime > -MAX_WALL_LIFETIME) {
