@@ -1,5 +1,7 @@
 #include "WorldManager.h"
 
+#include <algorithm>
+
 #include "EventCollision.h"
 #include "EventOut.h"
 #include "GameManager.h"
@@ -76,18 +78,31 @@ bool WorldManager::removeObject(Object* object) {
 void WorldManager::markForDelete(Object* object) {
   LogManager::getInstance().log("WorldManager::markForDelete()", "Marking object uid = %li for delete",
                                 static_cast<long>(object->getUID()));
-  if (!marked_.contains(object)) {
-    marked_.insert(object);
+  if (marked_.contains(object) || std::find(overflow_.begin(), overflow_.end(), object) != overflow_.end()) {
+    return;
+  }
+  if (!marked_.insert(object)) {
+    overflow_.push_back(object);
   }
 }
 
 void WorldManager::executeMarkedForDelete() {
   // The walk reads the live list: destructors that mark further objects (a bike marks
-  // its trail) get those deleted by this same walk.
-  for (ObjectListIterator it(&marked_); !it.isDone(); it.next()) {
-    delete it.currentItem();
+  // its trail) get those deleted by this same walk. Marks that found the list full are
+  // taken in for another walk, until nothing marked is left.
+  while (!marked_.isEmpty()) {
+    for (ObjectListIterator it(&marked_); !it.isDone(); it.next()) {
+      delete it.currentItem();
+    }
+    marked_.clear();
+    std::vector<Object*> waiting;
+    waiting.swap(overflow_);
+    for (Object* object : waiting) {
+      if (!marked_.insert(object)) {
+        overflow_.push_back(object);
+      }
+    }
   }
-  marked_.clear();
   LogManager::getInstance().log("WorldManager::executeMarkedForDelete", "Number of update objs : %i",
                                 objects_.getCount());
 }

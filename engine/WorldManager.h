@@ -1,6 +1,8 @@
 #ifndef BRIMSTACK_WORLDMANAGER_H
 #define BRIMSTACK_WORLDMANAGER_H
 
+#include <vector>
+
 #include "Box.h"
 #include "Manager.h"
 #include "ObjectList.h"
@@ -50,6 +52,10 @@ class WorldManager : public Manager {
 
   ObjectList objects_;
   ObjectList marked_;
+  // Marks that found marked_ full. A full world plus the objects it refused can need
+  // more marks than one list holds, and a lost mark would leave an object in the world
+  // after the objects it points at (a wall's bike) are gone.
+  std::vector<Object*> overflow_;
   Box boundary_;
   Box view_;
 };
