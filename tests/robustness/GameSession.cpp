@@ -165,6 +165,24 @@ void GameSession::runShell(const std::string& commandLine) {
 
 std::string GameSession::log() const { return e2e::readLog(dir_); }
 
+std::string GameSession::logTail(long bytes) const {
+  std::ifstream in(dir_ + "/brimstack.log", std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size <= 0) {
+    return std::string();
+  }
+  const std::streamoff from = size > bytes ? size - bytes : 0;
+  in.seekg(from);
+  std::string tail(static_cast<size_t>(size - from), '\0');
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  tail.resize(static_cast<size_t>(in.gcount()));
+  return tail;
+}
+
+bool GameSession::waitForLogTail(const std::function<bool(const std::string&)>& ready, int milliseconds) const {
+  return poll([&] { return ready(logTail()); }, milliseconds);
+}
+
 bool GameSession::waitForLog(const std::function<bool(const std::string&)>& ready, int milliseconds) const {
   return poll([&] { return ready(log()); }, milliseconds);
 }

@@ -71,8 +71,11 @@ class GameSession {
   const std::string& reportDir() const { return reportDir_; }
 
   std::string log() const;
+  // The last bytes of the log: for a log that has grown too large to read every poll.
+  std::string logTail(long bytes = 4L << 20) const;
   int logCount(const std::string& text) const { return occurrences(log(), text); }
   bool waitForLog(const std::function<bool(const std::string&)>& ready, int milliseconds = kWait) const;
+  bool waitForLogTail(const std::function<bool(const std::string&)>& ready, int milliseconds = kWait) const;
   // Waits until text occurs at least count times in the log.
   bool waitForLogCount(const std::string& text, int count, int milliseconds = kWait) const;
   // Waits until text has stopped turning up in the log for quietMilliseconds.
