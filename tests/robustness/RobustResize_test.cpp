@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ struct Size {
   int rows;
 };
 
-// Smaller, a single cell, larger than the game would start in, and back to the start.
-const std::vector<Size> kResizes = {{40, 12}, {1, 1}, {120, 40}, {80, 24}};
+// Smaller, a single cell, larger than the game would start in (5000 cells or more), and
+// back to the start.
+const std::vector<Size> kResizes = {{40, 12}, {1, 1}, {250, 80}, {80, 24}};
 
 const std::string kResizeKey = "key pressed --------- 410";
 
