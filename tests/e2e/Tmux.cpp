@@ -11,21 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 namespace e2e {
 
 namespace {
 
-std::string shellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
 
 std::string capture(const std::string& command) {
   std::string output;
@@ -42,13 +33,6 @@ std::string capture(const std::string& command) {
   return output;
 }
 
-std::string makeTempDir(const char* prefix) {
-  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    return "/tmp";
-  }
-  return pattern;
-}
 
 // Applies one "ESC [ ... m" parameter list to the current colour and weight.
 void applyGraphicRendition(const std::string& parameters, Cell& pen) {
@@ -89,7 +73,54 @@ void applyGraphicRendition(const std::string& parameters, Cell& pen) {
   }
 }
 
+// Scratch paths of this test program. They are removed when the program ends with every
+// test passed, and kept for a look when one failed.
+class Scratch {
+ public:
+  ~Scratch() {
+    if (!testing::UnitTest::GetInstance()->Passed()) {
+      return;
+    }
+    for (const std::string& path : paths_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+  void add(const std::string& path) { paths_.push_back(path); }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+Scratch& scratch() {
+  static Scratch paths;
+  return paths;
+}
+
 }  // namespace
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string makeTempDir(const std::string& prefix) {
+  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    return std::string();
+  }
+  removeAtExit(pattern);
+  return pattern;
+}
+
+void removeAtExit(const std::string& path) { scratch().add(path); }
 
 std::string quazorBinary() { return QUAZOR_BINARY; }
 

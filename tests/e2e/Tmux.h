@@ -25,6 +25,14 @@ struct Cell {
 };
 using Grid = std::vector<std::vector<Cell>>;
 
+// The text quoted for /bin/sh.
+std::string shellQuote(const std::string& text);
+// A fresh directory /tmp/<prefix>-XXXXXX (empty when none could be made), removed at
+// exit when every test of the program passed.
+std::string makeTempDir(const std::string& prefix);
+// Removes a file or directory at exit when every test of the program passed.
+void removeAtExit(const std::string& path);
+
 // A fresh temporary directory; with sprites, the project's sprites/ is copied into it.
 std::string makeGameDir(bool withSprites = true);
 // The log file of a game started in dir.

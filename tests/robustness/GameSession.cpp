@@ -36,26 +36,6 @@ std::string readWhole(const std::string& path) {
 
 }  // namespace
 
-std::string shellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-std::string makeTempDir(const std::string& prefix) {
-  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    return std::string();
-  }
-  return pattern;
-}
-
 std::string sanitizerEnvironment(const std::string& reportDir) {
   // Leaks are looked for only at a normal exit; the interrupt ends the process without
   // one, so detect_leaks changes nothing here but is stated for the reader.
@@ -135,7 +115,9 @@ const char* screenName(Screen screen) {
   return "Unknown";
 }
 
-GameSession::GameSession(int columns, int rows) : tmux_(columns, rows), reportDir_(makeTempDir("quazor-reports")) {}
+GameSession::GameSession(int columns, int rows) : tmux_(columns, rows), reportDir_(makeTempDir("quazor-reports")) {
+  e2e::removeAtExit(statusFile());
+}
 
 void GameSession::start(const std::string& term, bool withSprites) { startIn(e2e::makeGameDir(withSprites), term); }
 

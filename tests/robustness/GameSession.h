@@ -32,9 +32,8 @@ std::string sanitizerEnvironment(const std::string& reportDir);
 std::string sanitizerReports(const std::string& reportDir);
 // The quazor command line with the sanitizer settings, ready for /bin/sh.
 std::string gameCommand(const std::string& reportDir);
-std::string shellQuote(const std::string& text);
-// A fresh, empty temporary directory.
-std::string makeTempDir(const std::string& prefix);
+using e2e::makeTempDir;
+using e2e::shellQuote;
 
 // The lines of a log text, in order.
 std::vector<std::string> linesOf(const std::string& text);
