@@ -57,11 +57,13 @@ trap cleanup EXIT
 # poisoned, so a use after free is still caught.
 asan="log_path=$work/reports/asan:detect_leaks=1:quarantine_size_mb=4:exitcode=86"
 ubsan="log_path=$work/reports/ubsan:print_stacktrace=1:halt_on_error=1:exitcode=87"
+# The shell in front of the game writes its exit status to a file: tmux does not always
+# record the status of a pane whose program ended.
 tmx new-session -d -s soak -x "$columns" -y "$rows" \
-  "cd '$work/game' && exec env TERM=screen-256color ASAN_OPTIONS='$asan' UBSAN_OPTIONS='$ubsan' '$binary'"
+  "cd '$work/game' && env TERM=screen-256color ASAN_OPTIONS='$asan' UBSAN_OPTIONS='$ubsan' '$binary'; echo \$? >'$work/status'"
 
 screen() { tmx capture-pane -p -t soak 2>/dev/null || true; }
-alive() { [ "$(tmx display -p -t soak '#{pane_dead}' 2>/dev/null)" = 0 ]; }
+alive() { kill -0 "$pid" 2>/dev/null; }
 fail() {
   echo "soak: FAILED: $*"
   screen | sed 's/^/  | /'
@@ -80,7 +82,15 @@ wait_for() {
 }
 key() { tmx send-keys -t soak "$@"; }
 
-pid=$(tmx display -p -t soak '#{pane_pid}')
+# The game is the shell's child (env hands over to it).
+shell=$(tmx display -p -t soak '#{pane_pid}')
+pid=
+for ((i = 0; i < 100; i++)); do
+  pid=$(pgrep -n -P "$shell" || true)
+  [ -n "$pid" ] && break
+  sleep 0.1
+done
+[ -n "$pid" ] || { echo "soak: FAILED: the game did not start"; exit 1; }
 wait_for "Press SPACE to start" 30 || fail "no title screen"
 
 # Bytes that the terminal turns into signals or flow control (CTRL + C, CTRL + \,
@@ -167,7 +177,8 @@ if command -v gdb >/dev/null; then
   for ((i = 0; i < 300; i++)); do alive || break; sleep 0.1; done
   alive && fail "the game did not leave its loop"
   sleep 0.5
-  status=$(tmx display -p -t soak '#{pane_dead_status}')
+  for ((i = 0; i < 50; i++)); do [ -s "$work/status" ] && break; sleep 0.1; done
+  status=$(cat "$work/status" 2>/dev/null || true)
   # main's "Success" goes to the game's own screen, which curses takes away as the
   # engine shuts down after main; the log's closing line shows the teardown ran.
   tail -c 200 "$work/game/brimstack.log" | grep -qF "Log Closed" || fail "the engine did not shut down (status $status)"
