@@ -7,15 +7,7 @@
 
 namespace {
 
-// Counts its own destructions, so a test can see an object go.
-class Counted : public Object {
- public:
-  explicit Counted(int& destroyed) : destroyed_(destroyed) {}
-  ~Counted() override { ++destroyed_; }
-
- private:
-  int& destroyed_;
-};
+using harness::Counted;
 
 TEST(WorldCapacity, ObjectBeyondAFullWorldIsDeletedAtTheNextUpdateInsteadOfLost) {
   WorldManager& world = WorldManager::getInstance();

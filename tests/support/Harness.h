@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Object.h"
+
 namespace harness {
 
 // The directory the test runs in.
@@ -42,6 +44,16 @@ struct Cell {
 Cell cellAt(int x, int y);
 // Every row of the back buffer as text, one string per row.
 std::vector<std::string> bufferRows();
+
+// A bare game object that counts its own destructions, so a test can see it go.
+class Counted : public Object {
+ public:
+  explicit Counted(int& destroyed) : destroyed_(destroyed) {}
+  ~Counted() override { ++destroyed_; }
+
+ private:
+  int& destroyed_;
+};
 
 }  // namespace harness
 

@@ -15,15 +15,7 @@
 
 namespace {
 
-// Counts its own destructions, so a test can see an object go.
-class Counted : public Object {
- public:
-  explicit Counted(int& destroyed) : destroyed_(destroyed) {}
-  ~Counted() override { ++destroyed_; }
-
- private:
-  int& destroyed_;
-};
+using harness::Counted;
 
 // Marks its children as it goes, as a bike marks its trail.
 class Parent : public Counted {
