@@ -15,6 +15,8 @@ class Bike : public Object {
   ~Bike() override;
 
   Direction getDirection() const { return direction; }
+  // The heading of the bike's last move; its starting heading until it has moved.
+  Direction getLastDirection() const { return lastDirection; }
   // The new heading and the matching velocity.
   void setDirection(Direction heading);
   int getColor() const { return color; }

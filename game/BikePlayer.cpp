@@ -43,19 +43,24 @@ int BikePlayer::eventHandler(Event* event) {
 }
 
 void BikePlayer::handleInput(EventKeyboard* key) {
-  // Each test reads the heading as it is now, so two keys in a row can turn the bike
-  // back onto the trail it has just left.
+  // The newest wall lies behind the bike's last move, which after a turn not yet ridden
+  // differs from the heading: a key for the reverse of either would run the bike into its
+  // own trail.
+  const auto turnsBack = [this](Direction wanted) {
+    const Direction back = reverseDirection(wanted);
+    return getDirection() == back || getLastDirection() == back;
+  };
   const int code = key->getKey();
-  if (code == leftKey && getDirection() != RIGHT) {
+  if (code == leftKey && !turnsBack(LEFT)) {
     setDirection(LEFT);
   }
-  if (code == rightKey && getDirection() != LEFT) {
+  if (code == rightKey && !turnsBack(RIGHT)) {
     setDirection(RIGHT);
   }
-  if (code == upKey && getDirection() != DOWN) {
+  if (code == upKey && !turnsBack(UP)) {
     setDirection(UP);
   }
-  if (code == downKey && getDirection() != UP) {
+  if (code == downKey && !turnsBack(DOWN)) {
     setDirection(DOWN);
   }
 }

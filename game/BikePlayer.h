@@ -8,7 +8,8 @@ class EventKeyboard;
 enum Player : int { PLAYER1 = 0, PLAYER2 = 1 };
 
 // A bike steered from the keyboard: player 1 with the arrow keys, player 2 with w, a, s
-// and d. Keys name absolute headings; the reverse of the current heading is ignored.
+// and d. Keys name absolute headings; a key for the reverse of the current heading, or of
+// the direction of the bike's last move, is ignored.
 class BikePlayer : public Bike {
  public:
   BikePlayer(Direction direction, int color, Position start, int wallLength, Player player, float speed);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Arena.h"
+#include "EventKeyboard.h"
 #include "Harness.h"
 
 namespace {
@@ -87,30 +88,91 @@ TEST_F(PlayerBike, EachKeyTurnsOnlyItsOwnBikeAndNeverBackwards) {
   }
 }
 
-// Each key is checked against the heading the bike has now, not the one it last moved
-// in: heading right, up and then left before it has moved up send it back into the wall
-// it has just left.
-TEST_F(PlayerBike, UpThenLeftBeforeItHasMovedUpRunsIntoItsOwnTrail) {
-  // Two cells up first, so that the next upward move is a whole step away.
-  arena.player1(UP, 10, 8, 0);
-  arena.steps(2);
-  arena.press(KEY_RIGHT);
-  arena.steps(2);
-  ASSERT_EQ(arena.row(6), "          + =>      ");
+// A key that names the reverse of the direction the bike last moved in is ignored as
+// well as the reverse of its heading: heading right, a turn and then left before the
+// bike has moved on would send it back into the wall it has just left.
+TEST_F(PlayerBike, ATurnThenTheReverseOfTheLastMoveBeforeTheBikeHasMovedOnIsIgnored) {
+  struct Case {
+    const char* keys;
+    int turn;
+    int reverse;
+    Direction heading;
+    int rowEntered;
+  };
+  const Case cases[] = {
+      {"up, then left", KEY_UP, KEY_LEFT, UP, 5},
+      {"down, then left", KEY_DOWN, KEY_LEFT, DOWN, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    arena.removeAll();
+    // Two cells up first, so that the next move along the column is a whole step away.
+    BikePlayer* const bike = arena.player1(UP, 10, 8, 0);
+    arena.steps(2);
+    arena.press(KEY_RIGHT);
+    arena.steps(2);
+    ASSERT_EQ(arena.row(6), "          + =>      ");
 
-  arena.press(KEY_UP);
-  arena.step();
-  EXPECT_EQ(arena.row(6), "          + =^      ") << "the bike turned without moving";
+    arena.press(c.turn);
+    arena.step();
+    EXPECT_EQ(arena.charAt(13, 6), glyphOf(c.heading)) << "the bike turned without moving";
 
-  arena.press(KEY_LEFT);
-  arena.step();
-  EXPECT_EQ(arena.row(6), "          + =<      ") << "the move into the wall is refused";
-  EXPECT_TRUE(arena.destroyed().empty());
+    arena.press(c.reverse);
+    arena.step();
+    EXPECT_EQ(bike->getDirection(), c.heading);
+    EXPECT_EQ(arena.charAt(13, c.rowEntered), glyphOf(c.heading)) << "the bike moved on in its new heading";
+    EXPECT_EQ(arena.row(6), "          + =+      ") << "the corner where it turned";
 
+    arena.steps(2);
+    EXPECT_TRUE(arena.destroyed().empty());
+    EXPECT_EQ(arena.countColor(kGreen), Arena::countType("wall") + 1);
+  }
+}
+
+// A bike that has not moved yet counts its starting heading as the direction of its
+// last move.
+TEST_F(PlayerBike, BeforeItsFirstMoveTheReverseOfTheStartingHeadingIsIgnoredAfterATurn) {
+  struct Case {
+    const char* keys;
+    Player player;
+    Direction start;
+    int turn;
+    int reverse;
+    Direction heading;
+  };
+  const Case cases[] = {
+      {"player 1 heading right: up, then left", PLAYER1, RIGHT, KEY_UP, KEY_LEFT, UP},
+      {"player 1 heading right: down, then left", PLAYER1, RIGHT, KEY_DOWN, KEY_LEFT, DOWN},
+      {"player 2 heading left: s, then d", PLAYER2, LEFT, 's', 'd', DOWN},
+      {"player 2 heading left: w, then d", PLAYER2, LEFT, 'w', 'd', UP},
+      {"player 2 heading left: w, then a", PLAYER2, LEFT, 'w', 'a', LEFT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    arena.removeAll();
+    BikePlayer* const bike = c.player == PLAYER1 ? arena.player1(c.start, 10, 6) : arena.player2(c.start, 10, 6);
+    for (int code : {c.turn, c.reverse}) {
+      EventKeyboard key;
+      key.setKey(code);
+      bike->handleInput(&key);
+    }
+    EXPECT_EQ(bike->getDirection(), c.heading);
+    arena.step();
+    const Position moved = firstMoveFrom(Position(10, 6), c.heading);
+    EXPECT_EQ(arena.charAt(moved), glyphOf(c.heading));
+    EXPECT_EQ(arena.charAt(10, 6), arena::wallLeftOn(c.start, c.heading));
+  }
+}
+
+TEST_F(PlayerBike, ACrashedPlayerBikeGoesWithItsTrailAndLogsItsEndBeforeTheBikes) {
+  arena.buildBorder();
+  arena.player1(RIGHT, 12, 5, 0);
+  arena.steps(6);
+  ASSERT_TRUE(arena.destroyed().empty());
   arena.step();
   EXPECT_EQ(arena.destroyed(), std::vector<int>{kGreen});
   EXPECT_EQ(arena.countColor(kGreen), 0);
-  EXPECT_EQ(Arena::countType("wall"), 0);
+  EXPECT_EQ(Arena::countType("wall"), 2 * kWidth + 2 * kHeight) << "only the border is left";
 
   const std::vector<std::string> log = harness::logLines();
   const auto player = std::find(log.begin(), log.end(), harness::logLine("BikePlayer::~BikePlayer", "go away"));
