@@ -233,6 +233,34 @@ TEST_F(BikeTrail, TheWallThatWasHitStaysAndOnlyTheBikeGoes) {
   EXPECT_EQ(harness::countLogLines("Bike::~Bike", "go away"), 1);
 }
 
+// The bike's own log lines, in the order they come: its uid for every event it handles,
+// and the wall line for every step event. Into the border at (19, 5): the move of the
+// sixth step is refused, and the bike is deleted at the start of the seventh update.
+TEST_F(BikeTrail, LogsItsUidForEveryEventAndTheWallLineForEveryStep) {
+  arena.buildBorder();
+  Bike* const bike = new Bike(RIGHT, kGreen, Position(12, 5), 1.0F);
+  const std::string uid = harness::logLine("Bike::eventHandler()", "... uid = " + std::to_string(bike->getUID()));
+  const std::string wall = harness::logLine("Bike::eventHandler()", "made a wall!!!");
+  arena.steps(7);
+  ASSERT_EQ(arena.destroyed(), std::vector<int>{kGreen});
+
+  std::vector<std::string> expected;
+  for (int step = 1; step <= 7; ++step) {
+    expected.push_back(uid);
+    expected.push_back(wall);
+    if (step == 6) {
+      expected.push_back(uid);  // the collision with the border
+    }
+  }
+  std::vector<std::string> lines;
+  for (const std::string& line : harness::logLines()) {
+    if (line.find("Bike::eventHandler()") != std::string::npos) {
+      lines.push_back(line);
+    }
+  }
+  EXPECT_EQ(lines, expected);
+}
+
 // The look-ahead of the computer bikes, on a bordered field with one more wall at
 // (10, 5) and a bike standing on (3, 8).
 TEST_F(BikeTrail, FreeSpacesCountWallFreeCellsFromTheStartCellOnUpToTheLimit) {
