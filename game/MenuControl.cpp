@@ -1,5 +1,8 @@
 #include "MenuControl.h"
 
+#include <sstream>
+#include <vector>
+
 #include "BikeAI.h"
 #include "BikeArt.h"
 #include "BikePlayer.h"
@@ -34,6 +37,15 @@ constexpr int kWhite = 7;
 
 constexpr const char* kPieceTypes[] = {"wall", "bikeplayer", "bikeai", "bike", "bikeart"};
 
+constexpr const char* kSizeError = "ERROR: Screen Size is too big. Please reduce the terminal window size and try again";
+constexpr const char* kSizeErrorExit = "use ctrl + c to exit";
+// Blank rows between the two lines of the size error.
+constexpr int kSizeErrorGap = 3;
+
+// A new bike's first step along its row covers two cells, so a bike that starts a single
+// cell from the border in its heading would jump the border.
+constexpr int kFirstMoveCells = 2;
+
 bool isPiece(const Object& object) {
   for (const char* type : kPieceTypes) {
     if (object.isType(type)) {
@@ -43,19 +55,60 @@ bool isPiece(const Object& object) {
   return false;
 }
 
+// The text broken at spaces into rows of at most width characters, as many words to a
+// row as fit; a word wider than that gets a row of its own.
+std::vector<std::string> breakAtSpaces(const std::string& text, int width) {
+  const std::size_t room = width > 0 ? static_cast<std::size_t>(width) : 1;
+  std::vector<std::string> rows;
+  std::string row;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (!row.empty() && row.size() + 1 + word.size() > room) {
+      rows.push_back(row);
+      row.clear();
+    }
+    if (!row.empty()) {
+      row += ' ';
+    }
+    row += word;
+  }
+  if (!row.empty()) {
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace
 
 MenuControl::MenuControl() {
-  GraphicsManager& graphics = GraphicsManager::getInstance();
-  screenWidth = graphics.getHorizontal();
-  screenHeight = graphics.getVertical();
+  readScreenSize();
   changeState(TITLE);
-  if (static_cast<long long>(screenWidth) * screenHeight > kMaxScreenCells) {
+  if (screenTooLarge()) {
     state = SCREEN_ERROR;
   }
   registerInterest(KEYBOARD_EVENT);
   registerInterest(STEP_EVENT);
   registerInterest(BIKE_DESTROY_EVENT);
+}
+
+void MenuControl::readScreenSize() {
+  const GraphicsManager& graphics = GraphicsManager::getInstance();
+  screenWidth = graphics.getHorizontal();
+  screenHeight = graphics.getVertical();
+}
+
+// An arena of more cells than that could fill the world's object list with walls.
+bool MenuControl::screenTooLarge() const {
+  return static_cast<long long>(screenWidth) * screenHeight > kMaxScreenCells;
+}
+
+void MenuControl::placeTitleArt() {
+  const ObjectList objects = WorldManager::getInstance().getAllObjects();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+    if (it.currentItem()->isType("bikeart")) {
+      it.currentItem()->setPosition(Position(screenWidth / 2, screenHeight / 2 - 5));
+    }
+  }
 }
 
 std::string MenuControl::checkState() const {
@@ -114,7 +167,13 @@ int MenuControl::eventHandler(Event* event) {
     if (key == startKey && state != SCREEN_ERROR) {
       switch (state) {
         case MENU:
-          changeState(GAME);
+          // A terminal grown too large since start-up gets the start-up's answer.
+          readScreenSize();
+          if (screenTooLarge()) {
+            state = SCREEN_ERROR;
+          } else {
+            changeState(GAME);
+          }
           break;
         case GAME:
           if (!matchEnding) {
@@ -162,6 +221,14 @@ int MenuControl::eventHandler(Event* event) {
     }
   }
   if (type == STEP_EVENT) {
+    // Every death of the deciding update has been booked by now.
+    decidingUpdate = false;
+    const int oldWidth = screenWidth;
+    const int oldHeight = screenHeight;
+    readScreenSize();
+    if (screenWidth != oldWidth || screenHeight != oldHeight) {
+      placeTitleArt();
+    }
     if (--blinkCounter <= 0) {
       blinkCounter = blinkPeriod;
     }
@@ -187,63 +254,87 @@ void MenuControl::handlePlayerDeath(int color) {
   } else {
     --botsAlive;
   }
-  if (state != GAME || player1Alive + player2Alive + botsAlive > 1) {
+  // The bikes that crash in one step are deleted one after another in the next update.
+  // The winner is decided at the first death that leaves at most one bike counted, and
+  // decided again at every later death of that same update, so that a bike destroyed
+  // there is never named. Deaths after that update change nothing.
+  if (state != GAME || (matchEnding && !decidingUpdate) || player1Alive + player2Alive + botsAlive > 1) {
     return;
   }
+  nameWinner();
+  matchEnding = true;
+  decidingUpdate = true;
+}
+
+void MenuControl::nameWinner() {
   if (player1Alive > 0) {
     winnerText = "Player 1 WINS!";
     winnerColor = kGreen;
-  }
-  if (player2Alive > 0) {
+  } else if (player2Alive > 0) {
     winnerText = "Player 2 WINS!";
     winnerColor = kRed;
-  }
-  if (botsAlive > 0) {
+  } else if (botsAlive > 0) {
     winnerText = "AI WINS";
     winnerColor = kWhite;
+  } else {
+    winnerText.clear();
+    winnerColor = kWhite;
   }
-  matchEnding = true;
+}
+
+bool MenuControl::hasRoom(Position start, Direction heading) const {
+  const int x = start.getX();
+  const int y = start.getY();
+  const int landing = x + (heading == RIGHT ? kFirstMoveCells : (heading == LEFT ? -kFirstMoveCells : 0));
+  return x > 0 && x < screenWidth - 1 && y > 0 && y < screenHeight - 1 && landing >= 0 && landing < screenWidth;
 }
 
 void MenuControl::setupRoom() {
   player1Alive = 0;
   player2Alive = 0;
   botsAlive = 0;
+  decidingUpdate = false;
   // A match that ends with nobody left must not show the winner of an earlier match.
-  winnerText.clear();
-  winnerColor = kWhite;
+  nameWinner();
+  readScreenSize();
   const int w = screenWidth;
   const int h = screenHeight;
-  if (player1Enabled) {
-    new BikePlayer(RIGHT, kGreen, Position(2, 4), wallLength, PLAYER1, kBikeSpeed);
+  const Position player1Start(2, 4);
+  const Position player2Start(w - 2, h - 4);
+  const Position bot1Start(2, h - 4);
+  const Position bot2Start(w - 2, 4);
+  if (player1Enabled && hasRoom(player1Start, RIGHT)) {
+    new BikePlayer(RIGHT, kGreen, player1Start, wallLength, PLAYER1, kBikeSpeed);
     ++player1Alive;
   }
-  if (player2Enabled) {
-    new BikePlayer(LEFT, kRed, Position(w - 2, h - 4), wallLength, PLAYER2, kBikeSpeed);
+  if (player2Enabled && hasRoom(player2Start, LEFT)) {
+    new BikePlayer(LEFT, kRed, player2Start, wallLength, PLAYER2, kBikeSpeed);
     ++player2Alive;
   }
-  if (bot1Enabled) {
-    new BikeAI(RIGHT, kBlue, Position(2, h - 4), wallLength, kBikeSpeed);
+  if (bot1Enabled && hasRoom(bot1Start, RIGHT)) {
+    new BikeAI(RIGHT, kBlue, bot1Start, wallLength, kBikeSpeed);
     ++botsAlive;
   }
-  if (bot2Enabled) {
-    new BikeAI(LEFT, kYellow, Position(w - 2, 4), wallLength, kBikeSpeed);
+  if (bot2Enabled && hasRoom(bot2Start, LEFT)) {
+    new BikeAI(LEFT, kYellow, bot2Start, wallLength, kBikeSpeed);
     ++botsAlive;
   }
   setupWalls();
 }
 
+// Laid along the size that setupRoom has just read, the one the bikes were placed on.
 void MenuControl::setupWalls() {
-  const GraphicsManager& graphics = GraphicsManager::getInstance();
-  for (int x = 0; x < graphics.getHorizontal(); ++x) {
+  const int w = screenWidth;
+  const int h = screenHeight;
+  for (int x = 0; x < w; ++x) {
     Wall* const top = new Wall(nullptr, Position(x, 0), 0);
-    Wall* const bottom = new Wall(nullptr, Position(x, graphics.getVertical() - 1), 0);
+    Wall* const bottom = new Wall(nullptr, Position(x, h - 1), 0);
     top->setLiveForever(true);
     bottom->setLiveForever(true);
   }
-  for (int y = 0; y < graphics.getVertical(); ++y) {
+  for (int y = 0; y < h; ++y) {
     Wall* const left = new Wall(nullptr, Position(0, y), 0);
-    Wall* const right = new Wall(nullptr, Position(graphics.getHorizontal() - 1, y), 0);
+    Wall* const right = new Wall(nullptr, Position(w - 1, y), 0);
     left->setLiveForever(true);
     right->setLiveForever(true);
   }
@@ -277,6 +368,21 @@ void MenuControl::drawMenu() {
   graphics.drawString(Position(w / 2, h / 2), Utility::getInstance().intToString(wallLength), ALIGN_CENTRE, kWhite);
 }
 
+// Each line of the message is broken onto as many centred rows as the terminal's width
+// needs, so that it can be read whole.
+void MenuControl::drawSizeError() {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  const int column = screenWidth / 2;
+  int row = screenHeight / 2;
+  for (const std::string& line : breakAtSpaces(kSizeError, screenWidth)) {
+    graphics.drawString(Position(column, row++), line, ALIGN_CENTRE, kWhite);
+  }
+  row += kSizeErrorGap;
+  for (const std::string& line : breakAtSpaces(kSizeErrorExit, screenWidth)) {
+    graphics.drawString(Position(column, row++), line, ALIGN_CENTRE, kWhite);
+  }
+}
+
 void MenuControl::draw() {
   GraphicsManager& graphics = GraphicsManager::getInstance();
   const int w = screenWidth;
@@ -294,10 +400,7 @@ void MenuControl::draw() {
       graphics.drawString(Position(w / 2, h / 2 + 4), "press SPACE to continue", ALIGN_CENTRE, kWhite);
       break;
     case SCREEN_ERROR:
-      graphics.drawString(Position(w / 2, h / 2),
-                          "ERROR: Screen Size is too big. Please reduce the terminal window size and try again",
-                          ALIGN_CENTRE, kWhite);
-      graphics.drawString(Position(w / 2, h / 2 + 4), "use ctrl + c to exit", ALIGN_CENTRE, kWhite);
+      drawSizeError();
       break;
     case GAME:
       break;

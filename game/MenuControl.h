@@ -5,12 +5,15 @@
 
 #include "Object.h"
 
+enum Direction : int;
+
 enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 4 };
 
 // Runs the game: the title, menu, match and game-over screens (and the error screen of a
 // terminal that is too large), the settings chosen in the menu, every key but steering,
 // and the bookkeeping of destroyed bikes that decides the winner. One lives for the
-// whole process.
+// whole process. The screens follow the terminal's size from step to step; a match is
+// laid out once, on the size the terminal has when it starts.
 class MenuControl : public Object {
  public:
   MenuControl();
@@ -21,8 +24,11 @@ class MenuControl : public Object {
   // Marks every game piece (bikes, walls, title art) for deletion.
   void deleteObjects();
   int eventHandler(Event* event) override;
-  // Books a destroyed bike, known by its colour, and decides the winner.
+  // Books a destroyed bike, known by its colour, and decides the winner: the bike left
+  // once the deletions of the deciding update are done, or nobody.
   void handlePlayerDeath(int color);
+  // Bikes and border on the terminal as it is now; a bike whose corner has no room
+  // inside the border stays out of the match.
   void setupRoom();
   void setupWalls();
   void draw() override;
@@ -37,7 +43,15 @@ class MenuControl : public Object {
   bool isMatchEnding() const { return matchEnding; }
 
  private:
+  void readScreenSize();
+  bool screenTooLarge() const;
+  void placeTitleArt();
+  // Whether a bike starting on the cell in the heading starts, and makes its first move,
+  // inside the border.
+  bool hasRoom(Position start, Direction heading) const;
+  void nameWinner();
   void drawMenu();
+  void drawSizeError();
   void drawParticipant(const char* label, const char* prompt, int column, int row, int color, bool enabled,
                        bool blinkOn);
 
@@ -50,6 +64,9 @@ class MenuControl : public Object {
   bool bot1Enabled = false;
   bool bot2Enabled = false;
   bool matchEnding = false;
+  // Set from the decision of the winner to the next step: the deaths booked meanwhile
+  // come from the same deletion pass.
+  bool decidingUpdate = false;
   int endCountdown = 33;
   int player1Alive = 0;
   int player2Alive = 0;

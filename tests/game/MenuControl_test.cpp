@@ -65,6 +65,13 @@ class MatchControl : public testing::Test {
     control_ = new MenuControl;
   }
 
+  // The terminal window changes size, as curses takes it in when it reports the resize.
+  static void resize(int columns, int rows) {
+    ASSERT_TRUE(harness::resizeTerminal(columns, rows));
+    ASSERT_EQ(GraphicsManager::getInstance().getHorizontal(), columns);
+    ASSERT_EQ(GraphicsManager::getInstance().getVertical(), rows);
+  }
+
   static WorldManager& world() { return WorldManager::getInstance(); }
   MenuControl& control() { return *control_; }
   State state() const { return control_->getState(); }
@@ -415,9 +422,14 @@ const MatchCase kMatchCases[] = {
     {"TwoComputerBikesAlone", {'1', '2', '3', '4'}, {kBlue}, "AI WINS", kWhite, 37},
     {"ComputerBikeOutlivesBothPlayers", {'3'}, {kRed, kGreen}, "AI WINS", kWhite, 37},
     {"Player1AgainstTheYellowComputerBike", {'2', '4'}, {kYellow}, "Player 1 WINS!", kGreen, 33},
-    {"LastTwoInOneUpdatePlayer1First", {}, {kGreen, kRed}, "Player 2 WINS!", kRed, 33},
-    {"LastTwoInOneUpdatePlayer2First", {}, {kRed, kGreen}, "Player 1 WINS!", kGreen, 33},
-    {"LastTwoInOneUpdateComputerBikeLast", {'2', '3'}, {kGreen, kBlue}, "AI WINS", kWhite, 37},
+    {"TwoOfThreeInOneUpdateLeaveTheComputerBike", {'3'}, {kGreen, kRed}, "AI WINS", kWhite, 37},
+    // The bikes that go in the update of the deciding crash are all gone when it ends:
+    // none of them is named, whatever the order in which the world deletes them.
+    {"LastTwoInOneUpdatePlayer1First", {}, {kGreen, kRed}, "", kWhite, 40},
+    {"LastTwoInOneUpdatePlayer2First", {}, {kRed, kGreen}, "", kWhite, 40},
+    {"LastTwoInOneUpdateComputerBikeLast", {'2', '3'}, {kGreen, kBlue}, "", kWhite, 40},
+    {"LastTwoComputerBikesInOneUpdate", {'1', '2', '3', '4'}, {kYellow, kBlue}, "", kWhite, 40},
+    {"AllFourInOneUpdate", {'3', '4'}, {kBlue, kGreen, kYellow, kRed}, "", kWhite, 40},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, MatchEnd, testing::ValuesIn(kMatchCases),
@@ -435,20 +447,64 @@ TEST_F(MatchControl, NoBannerWhileMoreThanOneBikeIsLeft) {
   EXPECT_EQ(state(), GAME) << "two bikes are still riding";
 }
 
-TEST_F(MatchControl, SurvivorCrashingDuringTheCountdownChangesNeitherBannerNorTiming) {
+// The survivor crashes the given number of steps after the deciding crash: in the very
+// next update, halfway through the countdown, or in its last update.
+class SurvivorCrash : public MatchControl, public testing::WithParamInterface<int> {};
+
+TEST_P(SurvivorCrash, DuringTheCountdownChangesNeitherBannerNorTiming) {
+  const int later = GetParam();
   start();
   reach(GAME);
   crash({kRed});
-  step(9);
+  step(later - 1);
   crash({kGreen});
+  EXPECT_TRUE(bikes().empty());
   EXPECT_EQ(control().getWinnerText(), "Player 1 WINS!");
   EXPECT_EQ(control().getWinnerColor(), kGreen);
-  step(22);
+  step(32 - later);
   EXPECT_EQ(state(), GAME);
   step();
   EXPECT_EQ(state(), GAME_OVER);
   expectText("Player 1 WINS!", 33, 14, kGreen);
 }
+
+INSTANTIATE_TEST_SUITE_P(StepsAfterTheDecidingCrash, SurvivorCrash, testing::Values(1, 10, 32),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+// The players ride at each other along one row until they meet. Who moves into whom
+// depends only on the gap between them, and both bikes are destroyed either way.
+class HeadOn : public MatchControl, public testing::WithParamInterface<int> {};
+
+TEST_P(HeadOn, PlayersWhoMeetAreBothGoneAndTheGameOverScreenNamesNobody) {
+  const int columns = GetParam();
+  start(columns, 8);
+  reach(GAME);
+  Bike* const player1 = bikeOfColor(kGreen);
+  Bike* const player2 = bikeOfColor(kRed);
+  ASSERT_NE(player1, nullptr);
+  ASSERT_NE(player2, nullptr);
+  ASSERT_EQ(player1->getPosition().getY(), 4);
+  ASSERT_EQ(player2->getPosition().getY(), 4);
+  int steps = 0;
+  while (!control().isMatchEnding() && steps < columns) {
+    step();
+    ++steps;
+  }
+  ASSERT_TRUE(control().isMatchEnding()) << "the players never met";
+  EXPECT_TRUE(bikes().empty()) << "both bikes are destroyed in the same update";
+  EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Got EVENT_BIKE_DESTROY"), 2);
+  EXPECT_EQ(control().getWinnerText(), "");
+  step(32);
+  EXPECT_EQ(state(), GAME);
+  step();
+  ASSERT_EQ(state(), GAME_OVER);
+  expectText("GAME OVER", columns / 2 - 4, 4, kWhite);
+  EXPECT_EQ(textAt(0, 6, static_cast<std::size_t>(columns)), std::string(static_cast<std::size_t>(columns), ' '));
+  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER")) << "the prompt below is off this screen, and nothing else shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HeadOn, testing::Values(40, 41),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "x8"; });
 
 TEST_F(MatchControl, SingleBikeMatchDoesNotShowTheWinnerOfTheMatchBefore) {
   start();
@@ -573,6 +629,153 @@ TEST_F(MatchControl, MatchWithoutParticipantsIsOnlyTheBorderAndNeverEnds) {
   EXPECT_EQ(countOf("wall"), 0);
 }
 
+struct StartCell {
+  int color;
+  int x;
+  int y;
+};
+
+struct LineUpCase {
+  int columns;
+  int rows;
+  std::vector<StartCell> bikes;  // the bikes that take part, where they start
+};
+
+void PrintTo(const LineUpCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+class LineUp : public MatchControl, public testing::WithParamInterface<LineUpCase> {};
+
+// All four are enabled in the menu of an 80 x 24 terminal, which then takes the size of
+// the case before space starts the match. A bike whose corner is not inside the border,
+// or whose first move would jump past it, stays out of the match.
+TEST_P(LineUp, BikesAndBorderAreLaidOutOnTheTerminalAsItIsWhenTheMatchStarts) {
+  const LineUpCase& c = GetParam();
+  const int w = c.columns;
+  const int h = c.rows;
+  start();
+  reach(MENU);
+  press({'3', '4'});
+  step();
+  resize(w, h);
+  step();
+  press(kSpace);
+  ASSERT_EQ(state(), GAME);
+
+  ASSERT_EQ(bikes().size(), c.bikes.size());
+  redraw();
+  for (const StartCell& s : c.bikes) {
+    SCOPED_TRACE("colour " + std::to_string(s.color));
+    Bike* const bike = bikeOfColor(s.color);
+    ASSERT_NE(bike, nullptr);
+    EXPECT_EQ(bike->getPosition().getX(), s.x);
+    EXPECT_EQ(bike->getPosition().getY(), s.y);
+    EXPECT_TRUE(s.x > 0 && s.x < w - 1 && s.y > 0 && s.y < h - 1) << "the bike starts on or outside the border";
+    EXPECT_EQ(harness::cellAt(s.x, s.y).pair, s.color) << "the bike is on the screen";
+  }
+
+  const std::vector<Wall*> walls = objectsOfType<Wall>("wall");
+  EXPECT_EQ(walls.size(), static_cast<std::size_t>(2 * w + 2 * h));
+  std::set<std::pair<int, int>> cells;
+  for (const Wall* wall : walls) {
+    const int x = wall->getPosition().getX();
+    const int y = wall->getPosition().getY();
+    EXPECT_TRUE(((x == 0 || x == w - 1) && y >= 0 && y < h) || ((y == 0 || y == h - 1) && x >= 0 && x < w))
+        << "wall off the border at (" << x << ", " << y << ")";
+    cells.insert({x, y});
+  }
+  const std::size_t borderCells = w > 2 && h > 2 ? static_cast<std::size_t>(2 * w + 2 * h - 4)
+                                                 : static_cast<std::size_t>(w * h);
+  EXPECT_EQ(cells.size(), borderCells) << "the border is closed";
+
+  if (c.bikes.empty()) {
+    step(60);
+    EXPECT_EQ(state(), GAME) << "a match without bikes waits for space";
+    EXPECT_FALSE(control().isMatchEnding());
+    press(kSpace);
+    EXPECT_EQ(state(), MENU);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, LineUp,
+    testing::Values(LineUpCase{60, 20, {{kGreen, 2, 4}, {kRed, 58, 16}, {kBlue, 2, 16}, {kYellow, 58, 4}}},
+                    LineUpCase{99, 50, {{kGreen, 2, 4}, {kRed, 97, 46}, {kBlue, 2, 46}, {kYellow, 97, 4}}},
+                    LineUpCase{20, 10, {{kGreen, 2, 4}, {kRed, 18, 6}, {kBlue, 2, 6}, {kYellow, 18, 4}}},
+                    // Row 4 is the bottom border: player 1 and computer bike 2 stay out.
+                    LineUpCase{10, 5, {{kRed, 8, 1}, {kBlue, 2, 1}}},
+                    // The smallest terminal with room for all four.
+                    LineUpCase{5, 6, {{kGreen, 2, 4}, {kRed, 3, 2}, {kBlue, 2, 2}, {kYellow, 3, 4}}},
+                    // Column 3 is the right border: a bike heading right from column 2
+                    // would jump it in its first move, which covers two cells.
+                    LineUpCase{4, 6, {{kRed, 2, 2}, {kYellow, 2, 4}}},
+                    LineUpCase{3, 3, {}}, LineUpCase{2, 30, {}}, LineUpCase{1, 1, {}}),
+    [](const testing::TestParamInfo<LineUpCase>& info) {
+      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+    });
+
+// Grown to 5000 cells in the menu: space brings the size error, as it would have shown
+// at start-up, and no match.
+TEST_F(MatchControl, TerminalGrownPastTheLargestArenaGetsTheSizeErrorInsteadOfAMatch) {
+  start();
+  reach(MENU);
+  resize(100, 50);
+  step();
+  expectText("press SPACE to play", 41, 32, kWhite);
+  press(kSpace);
+  EXPECT_EQ(state(), SCREEN_ERROR);
+  EXPECT_TRUE(bikes().empty());
+  EXPECT_EQ(countOf("wall"), 0);
+  EXPECT_EQ(harness::countLogLines("MenuControl::changeState", "State is now GAME"), 0);
+  step();
+  expectText("ERROR: Screen Size is too big. Please reduce the terminal window size and try again", 9, 25, kWhite);
+  expectText("use ctrl + c to exit", 40, 29, kWhite);
+  EXPECT_EQ(handle(kSpace), 0);
+  resize(80, 24);
+  step(3);
+  EXPECT_EQ(state(), SCREEN_ERROR) << "there is no way out of the size error";
+}
+
+// The title, the menu and the game-over screen are laid out on the terminal as it is.
+TEST_F(MatchControl, ScreensFollowTheTerminalWhenItIsResized) {
+  start();
+  resize(60, 20);
+  step();
+  expectText("Press SPACE to start, CTRL + C to exit", 11, 15, kWhite);
+  const std::vector<Object*> art = objectsOfType("bikeart");
+  ASSERT_EQ(art.size(), 1U);
+  EXPECT_EQ(art[0]->getPosition().getX(), 30);
+  EXPECT_EQ(art[0]->getPosition().getY(), 5);
+
+  play({kSpace});
+  ASSERT_EQ(state(), MENU);
+  const screen::PlacedText menu[] = {
+      {"Player1", 2, 4, kGreen},
+      {"ENABLED", 2, 5, kWhite},
+      {"Player2", 45, 15, kRed},
+      {"ENABLED", 45, 16, kWhite},
+      {"Bot1", 2, 15, kBlue},
+      {"Bot2", 45, 4, kYellow},
+      {"press SPACE to play", 21, 17, kWhite},
+      {"Use Arrow Keys to set Wall Length", 14, 13, kWhite},
+      {"Set Wall Length to 0 for endless walls", 11, 14, kWhite},
+      {"Wall Length", 25, 9, kWhite},
+      {"50", 29, 10, kWhite},
+  };
+  for (const screen::PlacedText& t : menu) {
+    expectText(t.text, t.x, t.y, t.color);
+  }
+
+  press(kSpace);
+  ASSERT_EQ(state(), GAME);
+  resize(70, 22);
+  crash({kRed});
+  step(33);
+  ASSERT_EQ(state(), GAME_OVER);
+  expectText("GAME OVER", 31, 11, kWhite);
+  expectText("Player 1 WINS!", 28, 13, kGreen);
+  expectText("press SPACE to continue", 24, 15, kWhite);
+}
+
 // --- the screens ----------------------------------------------------------------------------
 
 TEST_F(MatchControl, MenuShowsEveryLabelAndPromptAtItsCellInItsColour) {
@@ -663,5 +866,60 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ScreenSize,
                          [](const testing::TestParamInfo<SizeCase>& info) {
                            return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
+
+struct WrapCase {
+  int columns;
+  int rows;
+  std::vector<std::string> lines;  // the first line of the message, row by row
+  std::vector<std::string> exitLines = {"use ctrl + c to exit"};
+};
+
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+class SizeErrorText : public MatchControl, public testing::WithParamInterface<WrapCase> {};
+
+// Wider than the terminal, the first line of the message is broken at spaces onto
+// consecutive rows from the middle row on, each row centred; the second line keeps its
+// distance below the last of them, and is broken the same way on a terminal narrower
+// than itself.
+TEST_P(SizeErrorText, FirstLineBreaksAtSpacesOntoCentredRowsWhenTheTerminalIsNarrower) {
+  const WrapCase& c = GetParam();
+  start(c.columns, c.rows);
+  ASSERT_EQ(state(), SCREEN_ERROR);
+  step();
+  const int w = c.columns;
+  const int h = c.rows;
+  int row = h / 2;
+  int cells = 0;
+  for (const std::string& line : c.lines) {
+    ASSERT_LE(static_cast<int>(line.size()), w);
+    expectText(line, w / 2 - static_cast<int>(line.size()) / 2, row, kWhite);
+    cells += nonBlank(line);
+    ++row;
+  }
+  row += 3;
+  for (const std::string& line : c.exitLines) {
+    expectText(line, w / 2 - static_cast<int>(line.size()) / 2, row, kWhite);
+    cells += nonBlank(line);
+    ++row;
+  }
+  EXPECT_EQ(nonBlankCells(), cells) << "nothing else is on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, SizeErrorText,
+    testing::Values(
+        WrapCase{83, 61, {"ERROR: Screen Size is too big. Please reduce the terminal window size and try again"}},
+        WrapCase{82, 61, {"ERROR: Screen Size is too big. Please reduce the terminal window size and try", "again"}},
+        WrapCase{80, 63, {"ERROR: Screen Size is too big. Please reduce the terminal window size and try", "again"}},
+        WrapCase{40, 130, {"ERROR: Screen Size is too big. Please", "reduce the terminal window size and try", "again"}},
+        WrapCase{8,
+                 700,
+                 {"ERROR:", "Screen", "Size is", "too big.", "Please", "reduce", "the", "terminal", "window",
+                  "size and", "try", "again"},
+                 {"use ctrl", "+ c to", "exit"}}),
+    [](const testing::TestParamInfo<WrapCase>& info) {
+      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+    });
 
 }  // namespace

@@ -26,6 +26,12 @@ void setTerminalSize(int columns, int rows) {
   ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
 }
 
+bool resizeTerminal(int columns, int rows) {
+  setTerminalSize(columns, rows);
+  GraphicsManager::getInstance();
+  return resizeterm(rows, columns) == OK;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

@@ -19,6 +19,9 @@ std::string workDir();
 std::string sourceDir();
 // Resizes the test's terminal; takes effect for a screen started afterwards.
 void setTerminalSize(int columns, int rows);
+// Resizes the test's terminal under a running screen and has curses take the new size
+// in, as it does when it reports a resize to the game. False when curses refused it.
+bool resizeTerminal(int columns, int rows);
 
 // The log file as it is on disk now.
 std::string logOnDisk();
