@@ -23,10 +23,12 @@ namespace {
 
 constexpr int kWait = 30000;  // generous: sanitizer builds on a busy machine step slowly
 
+using screen::kBlue;
 using screen::kCyan;
 using screen::kGreen;
 using screen::kRed;
 using screen::kWhite;
+using screen::kYellow;
 
 const std::string kTitlePrompt = "Press SPACE to start, CTRL + C to exit";
 const std::string kMenuPrompt = "press SPACE to play";
@@ -158,6 +160,15 @@ class Game : public testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_GE(counted("Step complete"), steps + 2) << "the game stopped stepping";
+  }
+
+  // Waits until the log holds the text at least count times.
+  bool waitForLog(const std::string& text, int count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    while (countOf(log(), text) < count && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return countOf(log(), text) >= count;
   }
 
   bool waitForTextAt(const std::string& text, int x, int y, int ms = kWait) {
@@ -425,6 +436,110 @@ TEST_F(Game, SpaceDuringAMatchReturnsToTheMenuWithoutBikesOrWalls) {
                                kWait));
   EXPECT_EQ(tmux().screen().find("GAME OVER"), std::string::npos) << tmux().screen();
   EXPECT_EQ(textAt(tmux().rows(), 31, 19, 19), kMenuPrompt);
+}
+
+// On 40 x 8 the players start on the same row, player 1 in column 2 heading right and
+// player 2 in column 38 heading left. Nobody steering, they meet in the middle: both
+// bikes are destroyed in the same update, and the game-over screen names nobody.
+TEST_F(Game, PlayersWhoMeetHeadOnAreBothGoneAndTheGameOverScreenNamesNobody) {
+  launch(40, 8);
+  // The prompts of the title and the menu lie below the last row here: the log tells
+  // when each screen is up.
+  ASSERT_TRUE(waitForLog("State is now UNKNOWN", 1)) << log();
+  press({"Space"});
+  ASSERT_TRUE(waitForLog("State is now MENU", 2)) << log();
+  press({"Space"});
+  ASSERT_TRUE(waitForLog("State is now GAME", 2)) << log();
+  EXPECT_EQ(countOf(log(), "BikePlayer::cons"), 2);
+  ASSERT_TRUE(waitForTextAt("GAME OVER", 16, 4)) << tmux().screen();
+  const std::string text = log();
+  ASSERT_EQ(countOf(text, "Got EVENT_BIKE_DESTROY"), 2) << "both bikes are destroyed";
+  const size_t firstDeath = text.find("Got EVENT_BIKE_DESTROY");
+  const size_t secondDeath = text.find("Got EVENT_BIKE_DESTROY", firstDeath + 1);
+  EXPECT_EQ(text.substr(firstDeath, secondDeath - firstDeath).find("Run step"), std::string::npos)
+      << "the two bikes go in the same step";
+  const e2e::Grid grid = tmux().cells();
+  expectText(grid, "GAME OVER", 16, 4, kWhite);
+  const Rows rows = textOf(grid);
+  for (int y = 0; y < 8; ++y) {
+    EXPECT_EQ(rows[static_cast<size_t>(y)], y == 4 ? std::string(16, ' ') + "GAME OVER" + std::string(15, ' ')
+                                                   : std::string(40, ' '))
+        << "row " << y << ": nobody is named\n"
+        << tmux().screen();
+  }
+}
+
+// Shrunk from 80 x 24 to 60 x 20 in the menu, the terminal gets a menu laid out anew and
+// a four-bike match inside it: the border along its edges, every bike inside the border
+// in its own corner.
+TEST_F(Game, AMatchStartedAfterAResizeIsPlayedInsideTheTerminalAsItIsThen) {
+  launch();
+  toMenu();
+  press({"3", "4"});
+  ASSERT_TRUE(waitForTextAt("ENABLED", 65, 5)) << tmux().screen();
+  tmux().resize(60, 20);
+  columns_ = 60;
+  rows_ = 20;
+  ASSERT_TRUE(waitForTextAt("Player2", 45, 15)) << "the menu follows the terminal:\n" << tmux().screen();
+  ASSERT_TRUE(waitForTextAt("Bot2", 45, 4)) << tmux().screen();
+  settle();
+
+  press({"Space"});
+  // Each bike's start cell holds the first wall of its trail, in the bike's colour.
+  const struct {
+    int color;
+    int x;
+    int y;
+  } starts[] = {{kGreen, 2, 4}, {kRed, 58, 16}, {kBlue, 2, 16}, {kYellow, 58, 4}};
+  e2e::Grid grid;
+  const bool lined = tmux().waitUntil(
+      [&](const std::string&) {
+        grid = tmux().cells();
+        for (const auto& s : starts) {
+          const e2e::Cell& cell = grid[static_cast<size_t>(s.y)][static_cast<size_t>(s.x)];
+          if (cell.ch == ' ' || cell.ch == '#' || cell.foreground != s.color) {
+            return false;
+          }
+        }
+        return true;
+      },
+      kWait);
+  ASSERT_TRUE(lined) << "not every bike started in its corner:\n" << tmux().screen();
+  const Rows rows = textOf(grid);
+  for (int y : {0, 19}) {
+    EXPECT_EQ(rows[static_cast<size_t>(y)], std::string(60, '#')) << "row " << y;
+  }
+  for (int y = 0; y < 20; ++y) {
+    EXPECT_EQ(rows[static_cast<size_t>(y)][0], '#') << y;
+    EXPECT_EQ(rows[static_cast<size_t>(y)][59], '#') << y;
+    EXPECT_EQ(grid[static_cast<size_t>(y)][59].foreground, kWhite) << y;
+  }
+  EXPECT_EQ(countOf(log(), "Bike::cons"), 4);
+}
+
+// 80 x 63 is 5040 cells: the size error, whose first line of 83 characters is broken
+// onto two centred rows, with the second line four rows below the first row's end.
+TEST_F(Game, TheSizeErrorOnEightyColumnsIsBrokenOntoRowsThatFit) {
+  launch(80, 63);
+  const std::string first = "ERROR: Screen Size is too big. Please reduce the terminal window size and try";
+  ASSERT_TRUE(waitForTextAt(first, 2, 31)) << tmux().screen();
+  settle();
+  const e2e::Grid grid = tmux().cells();
+  const Rows rows = textOf(grid);
+  expectText(grid, first, 2, 31, kWhite);
+  expectText(grid, "again", 38, 32, kWhite);
+  expectText(grid, "use ctrl + c to exit", 30, 36, kWhite);
+  EXPECT_EQ(rows[31], std::string(2, ' ') + first + std::string(1, ' '));
+  EXPECT_EQ(rows[32], std::string(38, ' ') + "again" + std::string(37, ' '));
+  for (int y = 33; y < 63; ++y) {
+    EXPECT_EQ(rows[static_cast<size_t>(y)], y == 36 ? std::string(30, ' ') + "use ctrl + c to exit" + std::string(30, ' ')
+                                                    : std::string(80, ' '))
+        << "row " << y;
+  }
+  const Picture picture = readTitlePicture();
+  EXPECT_GE(frameShown(picture, rows, 40 - picture.width / 2 + 1, 26 - picture.height / 2), 0)
+      << "the title picture stays above the message:\n"
+      << tmux().screen();
 }
 
 // --- the terminal -------------------------------------------------------------------------
