@@ -1,11 +1,14 @@
-// Long play at the world's capacity. On a single-cell terminal all four bikes start
-// outside the border and never meet anything; with endless walls each of them lays a
-// wall at every move, so within a minute the world holds the most objects it can, and
-// every further wall is refused and deleted. The game must go on at that limit and
-// leave it cleanly for the menu.
+// Long play in the largest arena. On 99 x 50 (4950 cells, the most the game accepts) the
+// two computer bikes ride with endless walls until one of them is boxed in, so the world
+// holds more and more objects for the whole match. A bike always starts inside the
+// closed border, and the border and everything inside it are fewer objects than the
+// world's capacity of 5000: the world never fills. The match must end by itself, every
+// piece must go with it, and the game must go on from the game-over screen.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,45 +20,64 @@ namespace {
 using robust::GameSession;
 
 const std::string kKeyLine = "key pressed --------- ";
-const std::string kWorldFull = "Number of update objs : 5000";
-constexpr int kFillTime = 240000;
+const std::string kObjectCount = "Number of update objs : ";
+const std::string kUnknown = "State is now UNKNOWN";
+// The computer bikes steer by the unseeded random(), so the match plays out the same
+// way every time: about a thousand steps, half a minute in the plain build.
+constexpr int kMatchTime = 200000;
 
-TEST(LongPlay, EndlessWallsFillTheWorldAndTheGameGoesOnAndBackToTheMenu) {
-  GameSession game(1, 1);
+// The largest object count the world reported in the log.
+int mostObjects(const std::string& log) {
+  int most = -1;
+  for (size_t at = log.find(kObjectCount); at != std::string::npos; at = log.find(kObjectCount, at + 1)) {
+    most = std::max(most, std::atoi(log.c_str() + at + kObjectCount.size()));
+  }
+  return most;
+}
+
+TEST(LongPlay, EndlessWallsInTheLargestArenaNeverFillTheWorldAndTheMatchEndsByItself) {
+  GameSession game(99, 50);
   game.start();
   ASSERT_TRUE(game.reach(robust::Screen::Menu));
   // The wall length starts at 50: fifty presses of the down arrow make walls endless.
   const int keys = game.logCount(kKeyLine);
   game.tmux().keys(std::vector<std::string>(50, "Down"));
   ASSERT_TRUE(game.waitForLogCount(kKeyLine, keys + 50));
-  ASSERT_TRUE(game.press({"3", "4"}));
+  ASSERT_TRUE(game.press({"1", "2", "3", "4"}));
   ASSERT_TRUE(game.toMatch());
-  EXPECT_EQ(game.logCount("Bike::cons"), 4);
+  EXPECT_EQ(game.logCount("Bike::cons"), 2);
 
-  // From here the log grows by about a megabyte a step: only its end is read.
-  ASSERT_TRUE(game.waitForLogTail([](const std::string& tail) { return tail.find(kWorldFull) != std::string::npos; },
-                                  kFillTime))
-      << "the world never filled up";
-  const int fullAt = robust::lastStep(game.logTail());
-  ASSERT_TRUE(game.waitForLogTail([&](const std::string& tail) { return robust::lastStep(tail) >= fullAt + 30; },
-                                  robust::kWait))
-      << "the loop stopped stepping at a full world";
-  EXPECT_FALSE(game.tmux().dead());
-
-  game.tmux().keys({"Space"});
-  // In the menu again, with every piece of the match gone.
+  // From here the log grows by about a hundred kilobytes a step: only its end is read.
+  // The game-over entry is the last state line once the match is over.
+  ASSERT_TRUE(game.waitForLogTail(
+      [](const std::string& tail) {
+        const size_t over = tail.rfind(kUnknown);
+        const size_t match = tail.rfind("State is now GAME");
+        return over != std::string::npos && (match == std::string::npos || over > match);
+      },
+      kMatchTime))
+      << "the match never ended";
+  // Every piece of the match is gone: the controller is all that is left.
   EXPECT_TRUE(game.waitForLogTail(
       [](const std::string& tail) {
-        const size_t menu = tail.rfind("state is MENU, drawing text");
-        const size_t empty = tail.rfind("Number of update objs : 1\n");
-        return menu != std::string::npos && empty != std::string::npos;
+        const size_t over = tail.rfind(kUnknown);
+        return tail.find(kObjectCount + "1\n", over) != std::string::npos;
       },
       robust::kWait));
+  EXPECT_TRUE(game.tmux().waitFor("AI WINS", robust::kWait)) << game.tmux().screen();
+  EXPECT_FALSE(game.tmux().dead());
+
+  const int most = mostObjects(game.log());
+  EXPECT_GT(most, 1000) << "the match was short";
+  EXPECT_LT(most, 5000) << "the world filled up";
+
+  game.tmux().keys({"Space"});
+  EXPECT_TRUE(game.tmux().waitFor(robust::kTitlePrompt, robust::kWait)) << game.tmux().screen();
 
   ASSERT_TRUE(game.interrupt());
   EXPECT_EQ(game.exitStatus(), 1);
   EXPECT_EQ(game.reports(), "");
-  // The log has grown to hundreds of megabytes.
+  // The log has grown to a hundred megabytes or more.
   std::error_code ignored;
   std::filesystem::remove_all(game.dir(), ignored);
 }

@@ -1,6 +1,7 @@
 // The terminal window resized while the game runs: shrunk to a single cell, grown past
-// the largest arena, and back. The game sizes its screens once, at start, so nothing is
-// laid out anew; it must not crash, and it must go on answering its keys.
+// the largest arena, and back. The screens are laid out anew on every size and a running
+// match keeps the size it started on; the game must not crash, and it must go on
+// answering its keys.
 
 #include <gtest/gtest.h>
 

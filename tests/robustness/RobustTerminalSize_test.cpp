@@ -1,6 +1,7 @@
 // The game at terminal sizes from a single cell to far beyond the largest arena. On
-// tiny terminals the bikes start on or outside the border and ride off the screen, so
-// every look-ahead and every drawing call meets positions outside the arena.
+// tiny terminals only the bikes whose corner has room inside the border take part (none
+// on 1 x 1, two on 10 x 5), and every drawing call of the screens meets positions
+// outside the terminal.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ using robust::GameSession;
 struct Size {
   int columns;
   int rows;
+  // The bikes of a four-bike match that have room to start inside the border.
+  int bikes = 0;
 };
 
 void PrintTo(const Size& size, std::ostream* out) { *out << size.columns << " x " << size.rows; }
@@ -35,9 +38,9 @@ TEST_P(PlayableSize, GoesThroughTitleMenuAndAFourBikeMatchAndEndsOnCtrlC) {
   // Both players are in by default; '3' and '4' bring in the two computer bikes.
   ASSERT_TRUE(game.press({"3", "4"}));
   ASSERT_TRUE(game.toMatch());
-  EXPECT_EQ(game.logCount("Bike::cons"), 4);
-  // Long enough for every bike to reach the border, or to leave a tiny screen well
-  // behind; a match that ends in the meantime moves on to the game-over screen.
+  EXPECT_EQ(game.logCount("Bike::cons"), GetParam().bikes);
+  // Long enough for every bike to reach the border; a match that ends in the meantime
+  // moves on to the game-over screen, and one without bikes runs on.
   ASSERT_TRUE(game.waitForSteps(150)) << "the loop stopped stepping";
   EXPECT_FALSE(game.tmux().dead()) << game.tmux().screen();
 
@@ -47,7 +50,8 @@ TEST_P(PlayableSize, GoesThroughTitleMenuAndAFourBikeMatchAndEndsOnCtrlC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlayableSize,
-                         testing::Values(Size{1, 1}, Size{10, 5}, Size{20, 10}, Size{80, 24}, Size{99, 50}),
+                         testing::Values(Size{1, 1, 0}, Size{10, 5, 2}, Size{20, 10, 4}, Size{80, 24, 4},
+                                         Size{99, 50, 4}),
                          sizeName);
 
 class OversizedTerminal : public testing::TestWithParam<Size> {};
