@@ -91,9 +91,15 @@ int GraphicsManager::drawCh(Position world, char ch, int color) {
   const attr_t pair = static_cast<attr_t>(COLOR_PAIR(color));
   wattr_on(buffer_, pair, nullptr);
   if (wmove(buffer_, view.getY(), view.getX()) != ERR) {
-    // Bytes above 127 are not characters of their own in any locale we set up.
+    // Bytes above 127 are not characters of their own in any locale we set up. Curses
+    // acts on control bytes: it expands a tab to the next tab stop, clears the rest of
+    // the row for a line feed and shows the others as two cells ("^A"), reaching
+    // into cells other objects drew. They show as '?' in their own cell instead. A
+    // carriage return, the separator of a frame's rows, only moves the cursor and stays
+    // invisible.
     const unsigned char byte = static_cast<unsigned char>(ch);
-    waddch(buffer_, byte > 127 ? '?' : byte);
+    const bool printable = (byte >= ' ' && byte < 127) || byte == '\r';
+    waddch(buffer_, printable ? byte : '?');
   }
   wattr_off(buffer_, pair, nullptr);
   return 0;
