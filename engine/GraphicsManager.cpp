@@ -10,6 +10,7 @@
 #include "Box.h"
 #include "Frame.h"
 #include "LogManager.h"
+#include "Utility.h"
 #include "WorldManager.h"
 
 GraphicsManager& GraphicsManager::getInstance() {
@@ -147,24 +148,16 @@ int GraphicsManager::drawFrame(Position world, Frame frame, bool centered, int c
   return 0;
 }
 
-namespace {
-
-// Coordinates far outside the screen saturate instead of overflowing; they are
-// clipped all the same.
-int saturate(long long value) {
-  return value < INT_MIN ? INT_MIN : (value > INT_MAX ? INT_MAX : static_cast<int>(value));
-}
-
-}  // namespace
-
+// Coordinates far outside the screen saturate instead of overflowing; they are clipped
+// all the same.
 Position GraphicsManager::worldToView(Position world) const {
   const Position corner = WorldManager::getInstance().getView().getCorner();
-  return Position(saturate(static_cast<long long>(world.getX()) - corner.getX()),
-                  saturate(static_cast<long long>(world.getY()) - corner.getY()));
+  return Position(saturateToInt(static_cast<long long>(world.getX()) - corner.getX()),
+                  saturateToInt(static_cast<long long>(world.getY()) - corner.getY()));
 }
 
 Position GraphicsManager::viewToWorld(Position view) const {
   const Position corner = WorldManager::getInstance().getView().getCorner();
-  return Position(saturate(static_cast<long long>(view.getX()) + corner.getX()),
-                  saturate(static_cast<long long>(view.getY()) + corner.getY()));
+  return Position(saturateToInt(static_cast<long long>(view.getX()) + corner.getX()),
+                  saturateToInt(static_cast<long long>(view.getY()) + corner.getY()));
 }

@@ -22,6 +22,10 @@ int Manager::shutDown() {
 
 int Manager::registerInterest(Object* object, std::string eventType) {
   LogManager& log = LogManager::getInstance();
+  if (object == nullptr) {
+    log.log("Manager::registerInterest()", "null object refused");
+    return -1;
+  }
   log.log("Manager::registerInterest()", "tracking... %s %s", object->getType().c_str(), eventType.c_str());
   if (!isValid(eventType)) {
     return -1;

@@ -46,7 +46,8 @@ class Object {
   float getVelX() const { return velX_; }
   void setVelY(float velocity) { velY_ = velocity; }
   float getVelY() const { return velY_; }
-  // Whole cells to move along the axis in this step, signed. Called once per step.
+  // Whole cells to move along the axis in this step, signed, saturated at the int
+  // limits; 0 for a NaN velocity. Called once per step.
   int getVelXStep();
   int getVelYStep();
 

@@ -202,6 +202,20 @@ TEST_F(Registry, RemovingAMiddleTypeMovesTheLaterTypesDownWithTheirObjects) {
   EXPECT_EQ(delivered(), (Names{"a1:A", "c1:C", "c2:C", "d1:D", "d2:D"}));
 }
 
+TEST_F(Registry, NullObjectIsRefusedAndTheTableStaysAsItWas) {
+  Recorder* b1 = make("b1");
+  mark();
+  EXPECT_EQ(manager_.registerInterest(nullptr, "A"), -1) << "a type not yet in the table";
+  listen("B", {b1});
+  EXPECT_EQ(manager_.registerInterest(nullptr, "B"), -1) << "a type in the table";
+  EXPECT_EQ(linesSinceMark(), (Lines{reg("null object refused"), reg("tracking... recorder B"), reg("tracking2..."),
+                                     reg("added new eventtype eventCount = 1"), reg("null object refused")}));
+  EXPECT_EQ(slotOrder(), (Lines{"B"}));
+  deliver("A");
+  deliver("B");
+  EXPECT_EQ(delivered(), (Names{"b1:B"}));
+}
+
 TEST_F(Registry, WithdrawalThatLeavesObjectsKeepsTheType) {
   Recorder* a1 = make("a1");
   Recorder* a2 = make("a2");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,19 +125,43 @@ const VelocityHistory kHistories[] = {
      {{0.0F, 0}, {0.0F, 0}, {0.0F, 0}, {0.25F, 1}, {0.25F, 0}}},
 };
 
+void expectHistory(const VelocityHistory& history) {
+  SCOPED_TRACE(history.name);
+  Object* const object = new Object;
+  std::vector<int> got;
+  std::vector<int> expected;
+  for (const auto& [velocity, cells] : history.calls) {
+    object->setVelX(velocity);
+    got.push_back(object->getVelXStep());
+    expected.push_back(cells);
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(object->getVelX(), history.calls.back().first);
+}
+
 TEST(ObjectVelocity, ChangingTheVelocityKeepsTheCountdown) {
   for (const VelocityHistory& history : kHistories) {
-    SCOPED_TRACE(history.name);
-    Object* const object = new Object;
-    std::vector<int> got;
-    std::vector<int> expected;
-    for (const auto& [velocity, cells] : history.calls) {
-      object->setVelX(velocity);
-      got.push_back(object->getVelXStep());
-      expected.push_back(cells);
-    }
-    EXPECT_EQ(got, expected);
-    EXPECT_EQ(object->getVelX(), history.calls.back().first);
+    expectHistory(history);
+  }
+}
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A step of 2^31 cells or more does not fit an int: it saturates, and the countdown is
+// refilled as after any step, so a later ordinary velocity moves as usual.
+const VelocityHistory kLimitHistories[] = {
+    {"2^31 cells a step", {{2147483648.0F, INT_MAX}, {2147483648.0F, INT_MAX}, {0.5F, 0}, {0.5F, 1}}},
+    {"minus 2^31 cells a step", {{-2147483648.0F, INT_MIN}, {-0.5F, 0}, {-0.5F, -1}}},
+    {"the largest floats", {{FLT_MAX, INT_MAX}, {-FLT_MAX, INT_MIN}, {0.5F, 0}, {0.5F, 1}}},
+    {"infinities", {{kInfinity, INT_MAX}, {-kInfinity, INT_MIN}, {kInfinity, INT_MAX}, {0.5F, 0}, {0.5F, 1}}},
+    {"NaN moves nothing and keeps the countdown at 0.5", {{0.5F, 1}, {kNaN, 0}, {-kNaN, 0}, {0.5F, 1}}},
+    {"NaN on a new object, then the first real step still moves", {{kNaN, 0}, {0.25F, 1}, {0.25F, 0}}},
+};
+
+TEST(ObjectVelocity, StepsBeyondTheIntRangeSaturateAndNaNMovesNothing) {
+  for (const VelocityHistory& history : kLimitHistories) {
+    expectHistory(history);
   }
 }
 
