@@ -32,9 +32,9 @@ int Manager::registerInterest(Object* object, std::string eventType) {
   }
   for (int slot = 0; slot < eventCount_; ++slot) {
     if (eventTypes_[slot] == eventType) {
-      interested_[slot].insert(object);
+      const bool added = interested_[slot].insert(object);
       log.log("Manager::registerInterest()", "equal. eventlistCount = %i", eventCount_);
-      return 0;
+      return added ? 0 : -1;
     }
   }
   log.log("Manager::registerInterest()", "tracking2...");

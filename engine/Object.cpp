@@ -131,7 +131,10 @@ int Object::registerInterest(std::string eventType) {
   } else if (route == Route::WORLD) {
     log.log("Object::registerInterest()", "\tUNKNOWN EVENT %s", eventType.c_str());
   }
-  managerFor(route).registerInterest(this, eventType);
+  // A tag the manager refused is not held: the object's tags are what the managers hold.
+  if (managerFor(route).registerInterest(this, eventType) != 0) {
+    return -1;
+  }
   eventTypes_.push_back(eventType);
   log.log("Object::registerInterest()", "\t uid = %i has %i eventCount", uid, eventCount_);
   ++eventCount_;

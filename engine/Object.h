@@ -69,7 +69,8 @@ class Object {
   void setSpriteSlowDownCount(int count) { spriteSlowDownCount_ = count; }
   int getSpriteSlowDownCount() const { return spriteSlowDownCount_; }
 
-  // 0, or -1 when the object already holds MAX_OBJ_EVENTS tags.
+  // 0, or -1 when the object already holds MAX_OBJ_EVENTS tags or the manager refused
+  // the registration; a refused tag is not held.
   int registerInterest(std::string eventType);
   // 0, or -1 when the object holds no such tag.
   int unregisterInterest(std::string eventType);

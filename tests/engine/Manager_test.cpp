@@ -318,13 +318,15 @@ TEST_F(Registry, LastObjectWithdrawnDuringADeliveryDoesNotPassTheEventToTheNextT
   EXPECT_EQ(delivered(), (Names{"b1:B", "b2:B"}));
 }
 
-TEST_F(Registry, FullListTakesNoMoreObjectsButRegistrationSucceeds) {
+TEST_F(Registry, FullListRefusesTheObject) {
   Recorder* a1 = make("a1");
   Recorder* extra = make("extra");
   for (int i = 0; i < MAX_OBJECTS; ++i) {
     ASSERT_EQ(manager_.registerInterest(a1, "A"), 0);
   }
-  EXPECT_EQ(manager_.registerInterest(extra, "A"), 0);
+  mark();
+  EXPECT_EQ(manager_.registerInterest(extra, "A"), -1);
+  EXPECT_EQ(linesSinceMark(), (Lines{reg("tracking... recorder A"), reg("equal. eventlistCount = 1")}));
   deliver("A");
   const std::vector<std::string> got = delivered();
   EXPECT_EQ(got.size(), static_cast<std::size_t>(MAX_OBJECTS));
