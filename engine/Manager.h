@@ -38,6 +38,9 @@ class Manager {
   void setStarted(bool started) { started_ = started; }
 
  private:
+  // The slot holding the type, or -1.
+  int slotOf(const std::string& eventType) const;
+
   int eventCount_ = 0;
   std::string eventTypes_[MAX_EVENTS];
   ObjectList interested_[MAX_EVENTS];
