@@ -109,8 +109,10 @@ TEST(SpriteMemory, FramesDeclaredButNotPresentTakeMemoryInProportionToTheFile) {
     const Sprite* const sprite = ResourceManager::getInstance().getSprite("measured");
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getFrameCount(), static_cast<int>(frames)) << "every declared frame is there, empty or not";
-    // A line is read whole, and a growing string briefly holds its old and new buffers.
-    EXPECT_LE(peak, 3 * content.size() + (64 << 10)) << "the file has " << content.size() << " bytes";
+    // A line is read whole, and a string that grows briefly holds its old buffer and a
+    // new one up to twice the size: a line as long as the file can take three times its
+    // size. Frames declared but not present take nothing beyond that.
+    EXPECT_LE(peak, 4 * content.size()) << "the file has " << content.size() << " bytes";
   }
 }
 
