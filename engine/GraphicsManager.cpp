@@ -10,6 +10,7 @@
 #include "Box.h"
 #include "Frame.h"
 #include "LogManager.h"
+#include "Utility.h"
 #include "WorldManager.h"
 
 GraphicsManager& GraphicsManager::getInstance() {
@@ -91,9 +92,15 @@ int GraphicsManager::drawCh(Position world, char ch, int color) {
   const attr_t pair = static_cast<attr_t>(COLOR_PAIR(color));
   wattr_on(buffer_, pair, nullptr);
   if (wmove(buffer_, view.getY(), view.getX()) != ERR) {
-    // Bytes above 127 are not characters of their own in any locale we set up.
+    // Bytes above 127 are not characters of their own in any locale we set up. Curses
+    // acts on control bytes: it expands a tab to the next tab stop, clears the rest of
+    // the row for a line feed and shows the others as two cells ("^A"), reaching
+    // into cells other objects drew. They show as '?' in their own cell instead. A
+    // carriage return, the separator of a frame's rows, only moves the cursor and stays
+    // invisible.
     const unsigned char byte = static_cast<unsigned char>(ch);
-    waddch(buffer_, byte > 127 ? '?' : byte);
+    const bool printable = (byte >= ' ' && byte < 127) || byte == '\r';
+    waddch(buffer_, printable ? byte : '?');
   }
   wattr_off(buffer_, pair, nullptr);
   return 0;
@@ -141,24 +148,16 @@ int GraphicsManager::drawFrame(Position world, Frame frame, bool centered, int c
   return 0;
 }
 
-namespace {
-
-// Coordinates far outside the screen saturate instead of overflowing; they are
-// clipped all the same.
-int saturate(long long value) {
-  return value < INT_MIN ? INT_MIN : (value > INT_MAX ? INT_MAX : static_cast<int>(value));
-}
-
-}  // namespace
-
+// Coordinates far outside the screen saturate instead of overflowing; they are clipped
+// all the same.
 Position GraphicsManager::worldToView(Position world) const {
   const Position corner = WorldManager::getInstance().getView().getCorner();
-  return Position(saturate(static_cast<long long>(world.getX()) - corner.getX()),
-                  saturate(static_cast<long long>(world.getY()) - corner.getY()));
+  return Position(saturateToInt(static_cast<long long>(world.getX()) - corner.getX()),
+                  saturateToInt(static_cast<long long>(world.getY()) - corner.getY()));
 }
 
 Position GraphicsManager::viewToWorld(Position view) const {
   const Position corner = WorldManager::getInstance().getView().getCorner();
-  return Position(saturate(static_cast<long long>(view.getX()) + corner.getX()),
-                  saturate(static_cast<long long>(view.getY()) + corner.getY()));
+  return Position(saturateToInt(static_cast<long long>(view.getX()) + corner.getX()),
+                  saturateToInt(static_cast<long long>(view.getY()) + corner.getY()));
 }

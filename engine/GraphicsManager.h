@@ -36,7 +36,8 @@ class GraphicsManager : public Manager {
   int getHorizontal() const;
   int getVertical() const;
 
-  // Off-screen characters are skipped silently.
+  // Off-screen characters are skipped silently. A byte changes at most its own cell:
+  // control bytes and bytes above 127 show as '?', a carriage return draws nothing.
   int drawCh(Position world, char ch, int color);
   int drawString(Position world, std::string text, Justification justification, int color);
   // Lays the frame's string out in rows of width + 1 characters. -1, and nothing drawn,

@@ -39,10 +39,15 @@ int InputManager::startUp() {
     return 0;
   }
   GraphicsManager& graphics = GraphicsManager::getInstance();
+  WINDOW* const screen = graphics.getStdScrn();
+  // The game loop reads input every step and must never wait for a key, whichever way
+  // start-up ends: reads are made non-blocking on every path that gives up early.
   if (!graphics.isStarted()) {
+    if (screen != nullptr) {
+      nodelay(screen, TRUE);
+    }
     return -1;
   }
-  WINDOW* const screen = graphics.getStdScrn();
   LogManager& log = LogManager::getInstance();
   const char* failure = nullptr;
   if (keypad(screen, TRUE) == ERR) {
@@ -62,8 +67,6 @@ int InputManager::startUp() {
   }
   if (failure != nullptr) {
     log.log("InputManager::startUp()", "%s", failure);
-    // The game loop reads input every step and must never wait for a key, even when
-    // start-up stopped before reads were made non-blocking.
     nodelay(screen, TRUE);
     return -1;
   }

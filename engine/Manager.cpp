@@ -22,15 +22,19 @@ int Manager::shutDown() {
 
 int Manager::registerInterest(Object* object, std::string eventType) {
   LogManager& log = LogManager::getInstance();
+  if (object == nullptr) {
+    log.log("Manager::registerInterest()", "null object refused");
+    return -1;
+  }
   log.log("Manager::registerInterest()", "tracking... %s %s", object->getType().c_str(), eventType.c_str());
   if (!isValid(eventType)) {
     return -1;
   }
   for (int slot = 0; slot < eventCount_; ++slot) {
     if (eventTypes_[slot] == eventType) {
-      interested_[slot].insert(object);
+      const bool added = interested_[slot].insert(object);
       log.log("Manager::registerInterest()", "equal. eventlistCount = %i", eventCount_);
-      return 0;
+      return added ? 0 : -1;
     }
   }
   log.log("Manager::registerInterest()", "tracking2...");
@@ -69,26 +73,38 @@ int Manager::unregisterInterest(Object* object, std::string eventType) {
   return 0;
 }
 
+int Manager::slotOf(const std::string& eventType) const {
+  for (int slot = 0; slot < eventCount_; ++slot) {
+    if (eventTypes_[slot] == eventType) {
+      return slot;
+    }
+  }
+  return -1;
+}
+
 void Manager::onEvent(Event* event) {
   const std::string type = event->getType();
-  for (int slot = 0; slot < eventCount_; ++slot) {
-    if (eventTypes_[slot] != type) {
+  int slot = slotOf(type);
+  LogManager& log = LogManager::getInstance();
+  // The walk reads the live list by index, so that objects registered during the
+  // delivery receive it too. A handler may withdraw interests: when that removes a type
+  // in a slot before this one, the slots move down under the walk, so after every
+  // handler the type's slot is found again and the walk goes on from the same index.
+  // When the handler removes this type itself (its last object withdrew), the delivery
+  // ends: the list that moved into its slot is another type's.
+  for (int index = 0; slot >= 0 && index < interested_[slot].getCount(); ++index) {
+    Object* const object = interested_[slot].at(index);
+    if (object == nullptr) {
+      log.log("Manager::onEvent()", "OBJECT WAS NULL");
       continue;
     }
-    LogManager& log = LogManager::getInstance();
-    // A handler that withdraws the last object of this type removes the slot, and the
-    // next type's list moves in under the walk; its objects must not get this event.
-    for (ObjectListIterator it(&interested_[slot]); !it.isDone() && eventTypes_[slot] == type; it.next()) {
-      Object* const object = it.currentItem();
-      if (object == nullptr) {
-        log.log("Manager::onEvent()", "OBJECT WAS NULL");
-        continue;
-      }
-      const int uid = static_cast<int>(object->getUID());
-      log.log("Manager::onEvent()", "uid = %i", uid);
-      log.log("Manager::onEvent()", "%s calling on event %i", type.c_str(), uid);
-      log.log("Manager::onEvent()", "OBJECT TYPE = %s", object->getType().c_str());
-      object->eventHandler(event);
+    const int uid = static_cast<int>(object->getUID());
+    log.log("Manager::onEvent()", "uid = %i", uid);
+    log.log("Manager::onEvent()", "%s calling on event %i", type.c_str(), uid);
+    log.log("Manager::onEvent()", "OBJECT TYPE = %s", object->getType().c_str());
+    object->eventHandler(event);
+    if (slot >= eventCount_ || eventTypes_[slot] != type) {
+      slot = slotOf(type);
     }
   }
 }

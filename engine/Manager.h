@@ -26,7 +26,8 @@ class Manager {
   virtual int shutDown();
   bool isStarted() const { return started_; }
 
-  // 0 when registered, -1 when isValid refuses the type or the table is full.
+  // 0 when registered; -1 for a null object, when isValid refuses the type, or when the
+  // table or the type's list is full.
   int registerInterest(Object* object, std::string eventType);
   int unregisterInterest(Object* object, std::string eventType);
   // Calls eventHandler of every object registered for the event's type, walking the
@@ -37,6 +38,9 @@ class Manager {
   void setStarted(bool started) { started_ = started; }
 
  private:
+  // The slot holding the type, or -1.
+  int slotOf(const std::string& eventType) const;
+
   int eventCount_ = 0;
   std::string eventTypes_[MAX_EVENTS];
   ObjectList interested_[MAX_EVENTS];

@@ -1,5 +1,6 @@
 #include "Object.h"
 
+#include <climits>
 #include <cmath>
 
 #include "EventKeyboard.h"
@@ -43,18 +44,24 @@ Manager& managerFor(Route route) {
 
 // The countdown turns a fractional velocity into whole cells: it loses |velocity| per
 // step, and each time it reaches zero or below the object moves by the whole cells
-// passed and the countdown is refilled into (0, 1].
+// passed and the countdown is refilled into (0, 1]. A step of 2^31 cells or more
+// saturates at the int limit; a NaN velocity moves nothing and leaves the countdown.
 int velocityStep(float velocity, float& countdown) {
-  if (velocity == 0) {
+  if (velocity == 0 || std::isnan(velocity)) {
     return 0;
   }
   countdown -= std::fabs(velocity);
   if (countdown > 0) {
     return 0;
   }
-  const int cells = static_cast<int>(std::floor(1 - countdown));
+  const double cells = std::floor(1 - countdown);
   countdown = std::fmod(countdown, 1.0F) + 1;
-  return velocity > 0 ? cells : -cells;
+  // An infinite velocity leaves no fraction to carry over.
+  if (!std::isfinite(countdown)) {
+    countdown = 1;
+  }
+  const double signedCells = velocity > 0 ? cells : -cells;
+  return signedCells >= INT_MAX ? INT_MAX : (signedCells <= INT_MIN ? INT_MIN : static_cast<int>(signedCells));
 }
 
 }  // namespace
@@ -124,7 +131,10 @@ int Object::registerInterest(std::string eventType) {
   } else if (route == Route::WORLD) {
     log.log("Object::registerInterest()", "\tUNKNOWN EVENT %s", eventType.c_str());
   }
-  managerFor(route).registerInterest(this, eventType);
+  // A tag the manager refused is not held: the object's tags are what the managers hold.
+  if (managerFor(route).registerInterest(this, eventType) != 0) {
+    return -1;
+  }
   eventTypes_.push_back(eventType);
   log.log("Object::registerInterest()", "\t uid = %i has %i eventCount", uid, eventCount_);
   ++eventCount_;

@@ -46,7 +46,8 @@ class Object {
   float getVelX() const { return velX_; }
   void setVelY(float velocity) { velY_ = velocity; }
   float getVelY() const { return velY_; }
-  // Whole cells to move along the axis in this step, signed. Called once per step.
+  // Whole cells to move along the axis in this step, signed, saturated at the int
+  // limits; 0 for a NaN velocity. Called once per step.
   int getVelXStep();
   int getVelYStep();
 
@@ -68,7 +69,8 @@ class Object {
   void setSpriteSlowDownCount(int count) { spriteSlowDownCount_ = count; }
   int getSpriteSlowDownCount() const { return spriteSlowDownCount_; }
 
-  // 0, or -1 when the object already holds MAX_OBJ_EVENTS tags.
+  // 0, or -1 when the object already holds MAX_OBJ_EVENTS tags or the manager refused
+  // the registration; a refused tag is not held.
   int registerInterest(std::string eventType);
   // 0, or -1 when the object holds no such tag.
   int unregisterInterest(std::string eventType);

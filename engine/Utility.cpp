@@ -1,5 +1,6 @@
 #include "Utility.h"
 
+#include <climits>
 #include <sstream>
 
 namespace {
@@ -22,6 +23,10 @@ bool binb(Box a, Box b) {
   const long long by1 = b.getCorner().getY();
   const long long by2 = by1 + b.getVertical();
   return rangesOverlap(ax1, ax2, bx1, bx2) && rangesOverlap(ay1, ay2, by1, by2);
+}
+
+int saturateToInt(long long value) {
+  return value < INT_MIN ? INT_MIN : (value > INT_MAX ? INT_MAX : static_cast<int>(value));
 }
 
 Utility& Utility::getInstance() {

@@ -10,6 +10,10 @@
 // only touch along an edge or at a corner intersect.
 bool binb(Box a, Box b);
 
+// The value, or the int limit it lies beyond. Coordinates and counters that would pass
+// a limit stop at it instead of overflowing.
+int saturateToInt(long long value);
+
 // Stateless helpers for collision tests and number formatting.
 class Utility {
  public:

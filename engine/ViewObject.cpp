@@ -73,7 +73,8 @@ int ViewObject::eventHandler(Event* event) {
   LogManager::getInstance().log("ViewObject::eventHandler()", "event");
   const auto* const view = static_cast<const EventView*>(event);
   if (view->getTag() == viewString_) {
-    value_ = view->getDelta() ? value_ + view->getValue() : view->getValue();
+    // A sum beyond the int range stops at the limit.
+    value_ = view->getDelta() ? saturateToInt(static_cast<long long>(value_) + view->getValue()) : view->getValue();
   }
   return 1;
 }

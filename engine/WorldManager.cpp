@@ -63,19 +63,33 @@ int WorldManager::shutDown() {
   return 0;
 }
 
+// A null object is refused by the operations that take one: there is nothing to log
+// its uid for, and a null entry in a list would be dereferenced by every walk.
 bool WorldManager::insertObject(Object* object) {
+  if (object == nullptr) {
+    LogManager::getInstance().log("WorldManager::insertObject()", "null object refused");
+    return false;
+  }
   LogManager::getInstance().log("WorldManager::insertObject()", "inserting object uid = %li",
                                 static_cast<long>(object->getUID()));
   return objects_.insert(object);
 }
 
 bool WorldManager::removeObject(Object* object) {
+  if (object == nullptr) {
+    LogManager::getInstance().log("WorldManager::removeObject()", "null object refused");
+    return false;
+  }
   LogManager::getInstance().log("WorldManager::removeObject()", "removing object uid = %li",
                                 static_cast<long>(object->getUID()));
   return objects_.remove(object);
 }
 
 void WorldManager::markForDelete(Object* object) {
+  if (object == nullptr) {
+    LogManager::getInstance().log("WorldManager::markForDelete()", "null object refused");
+    return;
+  }
   LogManager::getInstance().log("WorldManager::markForDelete()", "Marking object uid = %li for delete",
                                 static_cast<long>(object->getUID()));
   if (marked_.contains(object) || std::find(overflow_.begin(), overflow_.end(), object) != overflow_.end()) {
@@ -92,7 +106,9 @@ void WorldManager::executeMarkedForDelete() {
   // taken in for another walk, until nothing marked is left.
   while (!marked_.isEmpty()) {
     for (ObjectListIterator it(&marked_); !it.isDone(); it.next()) {
-      delete it.currentItem();
+      if (Object* const object = it.currentItem()) {
+        delete object;
+      }
     }
     marked_.clear();
     std::vector<Object*> waiting;
@@ -116,8 +132,10 @@ void WorldManager::update() {
     const int dx = object->getVelXStep();
     const int dy = object->getVelYStep();
     if (dx != 0 || dy != 0) {
+      // A target beyond the int range stops at the limit.
       const Position at = object->getPosition();
-      moveObject(object, Position(at.getX() + dx, at.getY() + dy));
+      moveObject(object, Position(saturateToInt(static_cast<long long>(at.getX()) + dx),
+                                  saturateToInt(static_cast<long long>(at.getY()) + dy)));
     }
   }
 }
@@ -194,6 +212,6 @@ int WorldManager::moveObject(Object* mover, Position where) {
 }
 
 void WorldManager::centerViewFor(Position position) {
-  view_.setCorner(Position(position.getX() - view_.getHorizontal() / 2,
-                           position.getY() - view_.getVertical() / 2));
+  view_.setCorner(Position(saturateToInt(static_cast<long long>(position.getX()) - view_.getHorizontal() / 2),
+                           saturateToInt(static_cast<long long>(position.getY()) - view_.getVertical() / 2)));
 }

@@ -23,12 +23,15 @@ class WorldManager : public Manager {
   // Deletes every object. A second call does nothing.
   int shutDown() override;
 
+  // False for a null object or a full world.
   bool insertObject(Object* object);
+  // False for a null object; true otherwise, also when the object was not in the world.
   bool removeObject(Object* object);
   // A snapshot of all objects.
   ObjectList getAllObjects() const { return objects_; }
   // The live list, for walks that change nothing in the world.
   const ObjectList& peekAllObjects() const { return objects_; }
+  // A null object is refused.
   void markForDelete(Object* object);
   void executeMarkedForDelete();
   void update();

@@ -111,6 +111,39 @@ TEST_F(GraphicsManagerTest, BytesAbove127AreDrawnAsQuestionMarks) {
   expectScreen({{3, 3, "~???A"}});
 }
 
+// Curses would expand a tab to the next tab stop, clear the rest of the row for a line
+// feed and show other control bytes as two cells ("^A"): a string or a sprite row could
+// wipe what others drew. Each byte changes at most its own cell; a carriage return, a
+// frame's row separator, changes none.
+TEST_F(GraphicsManagerTest, ControlBytesChangeAtMostTheirOwnCell) {
+  const struct {
+    const char* name;
+    char byte;
+    char shown;  // what the byte's cell shows afterwards
+  } cases[] = {
+      {"tab", '\t', '?'},          {"line feed", '\n', '?'},      {"carriage return", '\r', '.'},
+      {"NUL", '\0', '?'},          {"control-A", '\x01', '?'},    {"bell", '\a', '?'},
+      {"backspace", '\b', '?'},    {"vertical tab", '\v', '?'},   {"form feed", '\f', '?'},
+      {"escape", '\x1b', '?'},     {"unit separator", '\x1f', '?'}, {"DEL", '\x7f', '?'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> expected(24, std::string(80, '.'));
+    for (int y = 0; y < 24; ++y) {
+      graphics.drawString(Position(0, y), expected[static_cast<size_t>(y)], ALIGN_LEFT, 0);
+    }
+    graphics.drawString(Position(10, 5), std::string("a") + c.byte + "b", ALIGN_LEFT, 1);
+    expected[5].replace(10, 3, std::string("a") + c.shown + "b");
+    graphics.drawCh(Position(79, 7), c.byte, 1);  // the last column: nothing wraps
+    expected[7][79] = c.shown;
+    graphics.drawFrame(Position(30, 10), Frame(2, 2, std::string("x") + c.byte + "\r" + c.byte + "y\r"), false, 2);
+    expected[10].replace(31, 2, std::string("x") + c.shown);
+    expected[11].replace(31, 2, std::string(1, c.shown) + "y");
+    EXPECT_EQ(harness::bufferRows(), expected);
+    clear();
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Frames
 

@@ -2,7 +2,7 @@
 // (tests/fixtures/hostile-sprites, also the seed of the sprite-file fuzzer) is loaded
 // here: none may crash the reader, read out of bounds (the sanitizer build), hang it
 // (the test timeout), or make it allocate or log far more than the file's size warrants,
-// and drawing whatever was stored must be harmless.
+// and drawing whatever was stored must change no cell beyond the frame's own.
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -64,33 +64,69 @@ class Showcase : public Object {
   }
 };
 
-int nonBlankCells() {
-  int count = 0;
-  for (const std::string& row : harness::bufferRows()) {
-    count += static_cast<int>(std::count_if(row.begin(), row.end(), [](char ch) { return ch != ' '; }));
+// What the back buffer holds before a frame is drawn: a letter that changes from cell
+// to cell, so that a character drawn in the wrong place shows up as well.
+char background(int x, int y) { return static_cast<char>('a' + (x + 2 * y) % 26); }
+
+std::vector<std::string> paintBackground() {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  WINDOW* const buffer = graphics.getBuffer();
+  std::vector<std::string> rows;
+  for (int y = 0; y < getmaxy(buffer); ++y) {
+    std::string row;
+    for (int x = 0; x < getmaxx(buffer); ++x) {
+      row += background(x, y);
+      graphics.drawCh(Position(x, y), background(x, y), 0);
+    }
+    rows.push_back(row);
   }
-  return count;
+  return rows;
 }
 
-// Draws every frame of the sprite, one at a time, into an erased back buffer. A frame
-// too small to draw leaves the buffer blank; any other frame puts at most two cells on
-// screen per character (curses shows a control character as a caret and a letter).
+// The buffer as it must be after the frame was drawn at the showcase's place over the
+// background: each character of the frame on its own cell (rows of width + 1
+// characters), a control byte or a byte above 127 as '?', a carriage return leaving
+// its cell alone, and every other cell as it was.
+std::vector<std::string> expectedAfterDrawing(std::vector<std::string> rows, const Frame& frame, Position at) {
+  const long long width = frame.getWidth();
+  const long long rowLength = width + 1;
+  const long long xOffset = width / 2;
+  const long long yOffset = frame.getHeight() / 2;
+  const std::string characters = frame.getFrame();
+  for (size_t k = 0; k < characters.size(); ++k) {
+    const long long x = at.getX() + static_cast<long long>(k) % rowLength + 1 - xOffset;
+    const long long y = at.getY() + static_cast<long long>(k) / rowLength - yOffset;
+    if (y < 0 || y >= static_cast<long long>(rows.size()) || x < 0 ||
+        x >= static_cast<long long>(rows[static_cast<size_t>(y)].size())) {
+      continue;
+    }
+    const unsigned char byte = static_cast<unsigned char>(characters[k]);
+    if (byte == '\r') {
+      continue;
+    }
+    rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = (byte >= ' ' && byte < 127) ? static_cast<char>(byte) : '?';
+  }
+  return rows;
+}
+
+// Draws every frame of the sprite, one at a time, over a painted back buffer. A frame
+// too small to draw leaves the buffer as it was; any other frame changes exactly the
+// cells of its own characters, whatever bytes they are.
 void drawEveryFrame(Sprite* sprite) {
   GraphicsManager& graphics = GraphicsManager::getInstance();
   auto* const showcase = new Showcase(sprite);  // the world owns it
   for (int index = 0; index < sprite->getFrameCount(); ++index) {
     SCOPED_TRACE("frame " + std::to_string(index));
     const Frame frame = sprite->getFrame(index);
-    werase(graphics.getBuffer());
+    const std::vector<std::string> before = paintBackground();
     showcase->setSpriteIndex(index);
     showcase->draw();
-    const int cells = nonBlankCells();
     if (frame.getWidth() < 1 || frame.getHeight() < 1) {
-      EXPECT_EQ(cells, 0);
+      EXPECT_EQ(harness::bufferRows(), before);
       EXPECT_EQ(harness::logLines().back(),
                 harness::logLine("GraphicsManager::drawFrame()", "width or height was zero"));
     } else {
-      EXPECT_LE(cells, 2 * static_cast<int>(frame.getFrame().size()));
+      EXPECT_EQ(harness::bufferRows(), expectedAfterDrawing(before, frame, showcase->getPosition()));
     }
   }
   WorldManager::getInstance().draw();

@@ -391,6 +391,27 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The graphics manager that did not start: input start-up stops before setting any
+// mode, and reads still must not wait.
+TEST(InputWithoutGraphics, ReadsNeverWaitWhenTheGraphicsManagerIsNotStarted) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  graphics.shutDown();
+  ASSERT_FALSE(graphics.isStarted());
+  InputManager& input = InputManager::getInstance();
+  EXPECT_FALSE(input.isStarted());
+  EXPECT_EQ(input.startUp(), -1) << "a later start-up fails the same way";
+  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "input init. 1"), 0);
+  EXPECT_TRUE(is_nodelay(stdscr));
+  // If the read waited for a key, the alarm would end the child by a signal.
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        InputManager::getInstance().getInput();
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(PartialStartUpModes, FailedStepLeavesTheLaterModesUnset) {
   setenv("TERM", "vt100", 1);
   InputManager::getInstance();

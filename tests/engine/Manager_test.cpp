@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,9 +94,10 @@ class Registry : public testing::Test {
   }
 
   // The tags of the table in slot order, as a withdrawal that matches nothing walks them.
-  Lines slotOrder() {
+  Lines slotOrder() { return slotOrder(manager_); }
+  Lines slotOrder(Manager& manager) {
     mark();
-    manager_.unregisterInterest(probe_, "__no such type__");
+    manager.unregisterInterest(probe_, "__no such type__");
     Lines tags;
     for (const std::string& line : linesSinceMark()) {
       const std::string prefix = comparing("");
@@ -202,6 +204,20 @@ TEST_F(Registry, RemovingAMiddleTypeMovesTheLaterTypesDownWithTheirObjects) {
   EXPECT_EQ(delivered(), (Names{"a1:A", "c1:C", "c2:C", "d1:D", "d2:D"}));
 }
 
+TEST_F(Registry, NullObjectIsRefusedAndTheTableStaysAsItWas) {
+  Recorder* b1 = make("b1");
+  mark();
+  EXPECT_EQ(manager_.registerInterest(nullptr, "A"), -1) << "a type not yet in the table";
+  listen("B", {b1});
+  EXPECT_EQ(manager_.registerInterest(nullptr, "B"), -1) << "a type in the table";
+  EXPECT_EQ(linesSinceMark(), (Lines{reg("null object refused"), reg("tracking... recorder B"), reg("tracking2..."),
+                                     reg("added new eventtype eventCount = 1"), reg("null object refused")}));
+  EXPECT_EQ(slotOrder(), (Lines{"B"}));
+  deliver("A");
+  deliver("B");
+  EXPECT_EQ(delivered(), (Names{"b1:B"}));
+}
+
 TEST_F(Registry, WithdrawalThatLeavesObjectsKeepsTheType) {
   Recorder* a1 = make("a1");
   Recorder* a2 = make("a2");
@@ -304,13 +320,86 @@ TEST_F(Registry, LastObjectWithdrawnDuringADeliveryDoesNotPassTheEventToTheNextT
   EXPECT_EQ(delivered(), (Names{"b1:B", "b2:B"}));
 }
 
-TEST_F(Registry, FullListTakesNoMoreObjectsButRegistrationSucceeds) {
+// A handler that withdraws an object of another type can empty that type and remove its
+// slot; the later slots, the one being delivered among them, move down. The walk finds
+// its type's new slot and goes on from the same place in the list.
+TEST_F(Registry, WithdrawingFromAnotherTypeDuringADeliveryReachesEveryLaterObjectOnce) {
+  const struct {
+    const char* name;
+    // Types in registration order, each with the names of its objects.
+    std::vector<std::pair<std::string, Names>> types;
+    // The object whose handler withdraws, and what it withdraws: (object, type) pairs.
+    std::string withdrawer;
+    std::vector<std::pair<std::string, std::string>> withdrawals;
+    Names delivered;
+    Lines slotsAfter;
+  } cases[] = {
+      {"the type before goes", {{"A", {"p"}}, {"B", {"b1", "b2"}}}, "b1", {{"p", "A"}}, {"b1:B", "b2:B"}, {"B"}},
+      {"it goes from the middle of the walk",
+       {{"A", {"p"}}, {"B", {"b1", "b2", "b3"}}, {"C", {"c1"}}},
+       "b2",
+       {{"p", "A"}},
+       {"b1:B", "b2:B", "b3:B"},
+       {"B", "C"}},
+      {"two types before go",
+       {{"A", {"p"}}, {"Z", {"q"}}, {"B", {"b1", "b2"}}},
+       "b1",
+       {{"q", "Z"}, {"p", "A"}},
+       {"b1:B", "b2:B"},
+       {"B"}},
+      {"a type after goes", {{"B", {"b1", "b2"}}, {"C", {"c1"}}}, "b1", {{"c1", "C"}}, {"b1:B", "b2:B"}, {"B"}},
+      {"an object of a type before goes, the type stays",
+       {{"A", {"p", "p2"}}, {"B", {"b1", "b2"}}},
+       "b1",
+       {{"p", "A"}},
+       {"b1:B", "b2:B"},
+       {"A", "B"}},
+      // The type being delivered goes as well: the list that moves into its slot is
+      // another type's, and the delivery ends.
+      {"the type before and the delivered type go",
+       {{"A", {"p"}}, {"B", {"b1"}}, {"C", {"c1"}}},
+       "b1",
+       {{"p", "A"}, {"b1", "B"}},
+       {"b1:B"},
+       {"C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto manager = std::make_unique<Manager>();
+    std::map<std::string, Recorder*> objects;
+    for (const auto& [type, names] : c.types) {
+      for (const std::string& name : names) {
+        Recorder*& object = objects[name];
+        if (object == nullptr) {
+          object = make(name);
+        }
+        manager->registerInterest(object, type);
+      }
+    }
+    Manager* const registry = manager.get();
+    const auto withdrawals = c.withdrawals;
+    objects[c.withdrawer]->setHook([registry, withdrawals, &objects](Recorder& self, Event*) {
+      for (const auto& [name, type] : withdrawals) {
+        registry->unregisterInterest(objects[name], type);
+      }
+      self.setHook(nullptr);
+    });
+    delivered();
+    deliver(*manager, "B");
+    EXPECT_EQ(delivered(), c.delivered);
+    EXPECT_EQ(slotOrder(*manager), c.slotsAfter);
+  }
+}
+
+TEST_F(Registry, FullListRefusesTheObject) {
   Recorder* a1 = make("a1");
   Recorder* extra = make("extra");
   for (int i = 0; i < MAX_OBJECTS; ++i) {
     ASSERT_EQ(manager_.registerInterest(a1, "A"), 0);
   }
-  EXPECT_EQ(manager_.registerInterest(extra, "A"), 0);
+  mark();
+  EXPECT_EQ(manager_.registerInterest(extra, "A"), -1);
+  EXPECT_EQ(linesSinceMark(), (Lines{reg("tracking... recorder A"), reg("equal. eventlistCount = 1")}));
   deliver("A");
   const std::vector<std::string> got = delivered();
   EXPECT_EQ(got.size(), static_cast<std::size_t>(MAX_OBJECTS));

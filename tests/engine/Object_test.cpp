@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,19 +125,43 @@ const VelocityHistory kHistories[] = {
      {{0.0F, 0}, {0.0F, 0}, {0.0F, 0}, {0.25F, 1}, {0.25F, 0}}},
 };
 
+void expectHistory(const VelocityHistory& history) {
+  SCOPED_TRACE(history.name);
+  Object* const object = new Object;
+  std::vector<int> got;
+  std::vector<int> expected;
+  for (const auto& [velocity, cells] : history.calls) {
+    object->setVelX(velocity);
+    got.push_back(object->getVelXStep());
+    expected.push_back(cells);
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(object->getVelX(), history.calls.back().first);
+}
+
 TEST(ObjectVelocity, ChangingTheVelocityKeepsTheCountdown) {
   for (const VelocityHistory& history : kHistories) {
-    SCOPED_TRACE(history.name);
-    Object* const object = new Object;
-    std::vector<int> got;
-    std::vector<int> expected;
-    for (const auto& [velocity, cells] : history.calls) {
-      object->setVelX(velocity);
-      got.push_back(object->getVelXStep());
-      expected.push_back(cells);
-    }
-    EXPECT_EQ(got, expected);
-    EXPECT_EQ(object->getVelX(), history.calls.back().first);
+    expectHistory(history);
+  }
+}
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A step of 2^31 cells or more does not fit an int: it saturates, and the countdown is
+// refilled as after any step, so a later ordinary velocity moves as usual.
+const VelocityHistory kLimitHistories[] = {
+    {"2^31 cells a step", {{2147483648.0F, INT_MAX}, {2147483648.0F, INT_MAX}, {0.5F, 0}, {0.5F, 1}}},
+    {"minus 2^31 cells a step", {{-2147483648.0F, INT_MIN}, {-0.5F, 0}, {-0.5F, -1}}},
+    {"the largest floats", {{FLT_MAX, INT_MAX}, {-FLT_MAX, INT_MIN}, {0.5F, 0}, {0.5F, 1}}},
+    {"infinities", {{kInfinity, INT_MAX}, {-kInfinity, INT_MIN}, {kInfinity, INT_MAX}, {0.5F, 0}, {0.5F, 1}}},
+    {"NaN moves nothing and keeps the countdown at 0.5", {{0.5F, 1}, {kNaN, 0}, {-kNaN, 0}, {0.5F, 1}}},
+    {"NaN on a new object, then the first real step still moves", {{kNaN, 0}, {0.25F, 1}, {0.25F, 0}}},
+};
+
+TEST(ObjectVelocity, StepsBeyondTheIntRangeSaturateAndNaNMovesNothing) {
+  for (const VelocityHistory& history : kLimitHistories) {
+    expectHistory(history);
   }
 }
 
@@ -434,6 +461,68 @@ TEST(ObjectInterest, TheHundredAndFirstRegistrationIsRefused) {
   EXPECT_EQ(recorder->registerInterest(STEP_EVENT), 0);
   EXPECT_EQ(recorder->getEventCount(), MAX_OBJ_EVENTS);
   EXPECT_EQ(managersReaching(*recorder, STEP_EVENT), std::vector<Route>{Route::GAME});
+}
+
+// A manager that refuses a registration (the type's list or its table is full) makes
+// the object's registration fail too, and the object does not hold the tag: its tags
+// are what the managers hold.
+TEST(ObjectInterest, AManagersRefusalIsPassedOnAndTheTagIsNotHeld) {
+  const struct {
+    const char* name;
+    std::string tag;
+    Manager& manager;
+    // Registers the filler directly with the manager until it refuses the tag.
+    void (*fill)(Manager& manager, Object* filler, const std::string& tag);
+  } cases[] = {
+      {"a full list of a world type", "crowded", WorldManager::getInstance(),
+       [](Manager& manager, Object* filler, const std::string& tag) {
+         for (int i = 0; i < MAX_OBJECTS; ++i) {
+           ASSERT_EQ(manager.registerInterest(filler, tag), 0);
+         }
+       }},
+      {"a full list of the step", STEP_EVENT, GameManager::getInstance(),
+       [](Manager& manager, Object* filler, const std::string& tag) {
+         for (int i = 0; i < MAX_OBJECTS; ++i) {
+           ASSERT_EQ(manager.registerInterest(filler, tag), 0);
+         }
+       }},
+      {"a full table of world types", "one type too many", WorldManager::getInstance(),
+       [](Manager& manager, Object* filler, const std::string&) {
+         // The table already holds the recorder's "held": one slot fewer to fill.
+         for (int i = 0; i < MAX_EVENTS - 1; ++i) {
+           ASSERT_EQ(manager.registerInterest(filler, "filler " + std::to_string(i)), 0);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder* const recorder = new Recorder;
+    const std::string uid = uidText(recorder);
+    ASSERT_EQ(recorder->registerInterest("held"), 0);
+    Recorder* const filler = new Recorder;
+    c.fill(c.manager, filler, c.tag);
+
+    EXPECT_EQ(recorder->registerInterest(c.tag), -1);
+    EXPECT_EQ(recorder->getEventCount(), 1);
+    EXPECT_EQ(heldTagsAsLogged(recorder), std::vector<std::string>{"held"});
+    EXPECT_EQ(harness::countLogLines("Object::registerInterest()", "registering uid " + uid + " in " + c.tag), 1);
+    EXPECT_EQ(harness::countLogLines("Object::registerInterest()", "\t uid = " + uid + " has 1 eventCount"), 0)
+        << "the line of a tag taken is not written";
+    EXPECT_EQ(recorder->unregisterInterest(c.tag), -1) << "the tag was never held";
+
+    const int destroyedWithOneTag = harness::countLogLines("Object::~Object()", "interested events 1");
+    destroy(recorder);
+    EXPECT_EQ(harness::countLogLines("Object::~Object()", "interested events 1"), destroyedWithOneTag + 1);
+    EXPECT_EQ(harness::countLogLines("Object::~Object()", "removing interst in " + c.tag), 0);
+    // The filler's entries go with their type; nothing is left for the next case.
+    for (int i = 0; i < MAX_OBJECTS; ++i) {
+      c.manager.unregisterInterest(filler, c.tag);
+    }
+    for (int i = 0; i < MAX_EVENTS; ++i) {
+      c.manager.unregisterInterest(filler, "filler " + std::to_string(i));
+    }
+    destroy(filler);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,27 @@ TEST_F(ViewObjects, ViewEventsSetOrAddToTheValueOfTheMatchingLabel) {
     EXPECT_EQ(view->eventHandler(&event), 1) << "every view event is handled";
     EXPECT_EQ(view->getValue(), c.expected);
     EXPECT_EQ(countViewEvents(), eventsBefore + 1);
+    world().markForDelete(view);
+    world().update();
+  }
+}
+
+TEST_F(ViewObjects, AddingPastTheIntLimitsStopsAtThem) {
+  const struct {
+    int start;
+    int added;
+    int expected;
+  } cases[] = {
+      {INT_MAX, 1, INT_MAX},          {INT_MAX - 1, 1, INT_MAX},     {INT_MAX, INT_MAX, INT_MAX},
+      {INT_MIN, -1, INT_MIN},         {INT_MIN, INT_MIN, INT_MIN},   {INT_MAX, INT_MIN, -1},
+      {INT_MIN + 1, -1, INT_MIN},     {-5, INT_MIN, INT_MIN},        {5, INT_MAX, INT_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.added));
+    ViewObject* const view = make("Score", c.start);
+    EventView event("Score", c.added, true);
+    EXPECT_EQ(view->eventHandler(&event), 1);
+    EXPECT_EQ(view->getValue(), c.expected);
     world().markForDelete(view);
     world().update();
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -145,6 +146,26 @@ TEST_F(WorldManagerTest, MarkingThreeTimesLogsThreeLinesAndDeletesOnce) {
   world.executeMarkedForDelete();
   EXPECT_EQ(journal, Lines{"p destroyed"});
   EXPECT_EQ(harness::countLogLines("WorldManager::executeMarkedForDelete", "Number of update objs : 0"), 2);
+}
+
+TEST_F(WorldManagerTest, NullObjectsAreRefusedAndTheWorldStaysAsItWas) {
+  Probe* const probe = place("p", 1, 1);
+  EXPECT_FALSE(world.insertObject(nullptr));
+  EXPECT_FALSE(world.removeObject(nullptr));
+  world.markForDelete(nullptr);
+  for (const char* caller :
+       {"WorldManager::insertObject()", "WorldManager::removeObject()", "WorldManager::markForDelete()"}) {
+    EXPECT_EQ(harness::countLogLines(caller, "null object refused"), 1) << caller;
+  }
+  EXPECT_EQ(world.getAllObjects().getCount(), 1);
+  EXPECT_EQ(world.getAllObjects().at(0), probe);
+
+  step();
+  EXPECT_EQ(journal, Lines{"p draw"}) << "nothing was marked, so nothing is deleted";
+  world.markForDelete(probe);
+  step();
+  EXPECT_EQ(journal, (Lines{"p draw", "p destroyed"}));
+  EXPECT_EQ(world.getAllObjects().getCount(), 0);
 }
 
 TEST_F(WorldManagerTest, ObjectsMarkedByADestructorAreDeletedInTheSameCall) {
@@ -333,6 +354,35 @@ TEST_F(WorldManagerTest, OnlyObjectsWhoseVelocityYieldsAStepAreMoved) {
   EXPECT_EQ(harness::countLogLines("WorldManager:;moveObject()", "moved object 2"), 5);
   EXPECT_EQ(harness::countLogLines("WorldManager:;moveObject()", "moved object 0"), 0);
   EXPECT_EQ(harness::countLogLines("WorldManager:;moveObject()", "moved object 1"), 0);
+}
+
+// A target beyond the int range stops at its limit, as drawn coordinates do.
+TEST_F(WorldManagerTest, MovesPastTheIntLimitsStopAtThem) {
+  GraphicsManager::getInstance();
+  const struct {
+    const char* name;
+    Position from;
+    float velX;
+    float velY;
+    Position to;
+  } cases[] = {
+      {"right past INT_MAX", Position(INT_MAX - 1, 3), 2.0F, 0.0F, Position(INT_MAX, 3)},
+      {"down past INT_MAX", Position(3, INT_MAX), 0.0F, 1.0F, Position(3, INT_MAX)},
+      {"left past INT_MIN", Position(INT_MIN + 2, 3), -2.0F, 0.0F, Position(INT_MIN, 3)},
+      {"up past INT_MIN", Position(3, INT_MIN), 0.0F, -0.5F, Position(3, INT_MIN)},
+      {"both ways at once", Position(INT_MAX, INT_MIN), 2.0F, -2.0F, Position(INT_MAX, INT_MIN)},
+      {"a step too large for an int", Position(0, 0), 3e9F, -3e9F, Position(INT_MAX, INT_MIN)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe* const mover = place("mover", c.from.getX(), c.from.getY(), INTANGIBLE);
+    mover->setVelX(c.velX);
+    mover->setVelY(c.velY);
+    world.update();
+    EXPECT_EQ(at(mover->getPosition()), at(c.to));
+    world.markForDelete(mover);
+    world.update();
+  }
 }
 
 TEST_F(WorldManagerTest, AnObjectCreatedDuringTheMovesIsMovedByTheSameUpdate) {
@@ -562,6 +612,11 @@ TEST_F(WorldManagerTest, CenterViewForPutsThePositionInTheMiddleOfTheView) {
       {Box(Position(30, 30), 81, 25), Position(50, 20), Position(10, 8)},
       {Box(Position(0, 0), -5, -3), Position(0, 0), Position(2, 1)},
       {Box(Position(7, 7), 0, 0), Position(3, 4), Position(3, 4)},
+      // Near the int limits the corner saturates.
+      {Box(Position(0, 0), 80, 24), Position(INT_MIN, INT_MIN + 5), Position(INT_MIN, INT_MIN)},
+      {Box(Position(0, 0), -80, -24), Position(INT_MAX, INT_MAX - 5), Position(INT_MAX, INT_MAX)},
+      {Box(Position(0, 0), INT_MIN, INT_MIN), Position(INT_MAX, 0), Position(INT_MAX, 1073741824)},
+      {Box(Position(0, 0), INT_MAX, INT_MAX), Position(INT_MIN, 0), Position(INT_MIN, -1073741823)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(at(c.target) + " in a view " + std::to_string(c.view.getHorizontal()) + " x " +
