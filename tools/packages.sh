@@ -5,7 +5,7 @@
 # on). It says what it installs, and stops with one line where it cannot.
 # Used by tools/play.sh, tools/test.sh and .ci/run.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 me=tools/packages.sh
 packages=$(sed -n 's/^ *sudo apt-get install -y //p' README.md | head -n 1)
