@@ -1,7 +1,6 @@
 #include "Installed.h"
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
