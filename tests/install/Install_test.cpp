@@ -114,8 +114,9 @@ TEST_P(StateFolder, HoldsTheGamesPicturesAndLogWhateverTheCurrentFolder) {
       environment.push_back("XDG_STATE_HOME=");
       break;
     case StateHome::Absolute:
-      environment.push_back("XDG_STATE_HOME=" + stateHome + "/deeper");
-      state = stateHome + "/deeper/quazor";
+      // A folder with a blank in its name: every path in the command is quoted.
+      environment.push_back("XDG_STATE_HOME=" + stateHome + "/with a space");
+      state = stateHome + "/with a space/quazor";
       break;
     case StateHome::Relative:
       // Not a valid XDG folder: ignored, and nothing is made below the current folder.
