@@ -1,7 +1,5 @@
 #include "LogManager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
@@ -51,7 +49,7 @@ int LogManager::startUp(bool) {
   flush_ = true;
   setStarted(true);
   // Closing the previous stream first keeps one handle on the file at a time.
-  file_.reset();
+  file_.close();
   const char* const setting = std::getenv(LOG_LIMIT_VARIABLE);
   limit_ = LOG_DEFAULT_LIMIT;
   bool invalid = false;
@@ -63,13 +61,7 @@ int LogManager::startUp(bool) {
       invalid = true;
     }
   }
-  // The older file of an earlier run is not part of this one, and with a smaller limit
-  // it would not fit into this run's bound. (unlink leaves a directory of that name.)
-  if (limit_ != 0) {
-    unlink(LOG_ROTATED_NAME);
-  }
-  file_.reset(std::fopen(LOG_FILE_NAME, "w"));
-  written_ = 0;
+  file_.open(limit_);
   log("LogManager::startUp()", "Log Started");
   if (invalid) {
     // The setting is shown as text on one line: control characters become '?'.
@@ -85,17 +77,16 @@ int LogManager::startUp(bool) {
 
 int LogManager::shutDown() {
   setStarted(false);
-  if (file_) {
+  if (file_.stream() != nullptr) {
     log("LogManager::shutDown()", "Log Closed");
-    std::fflush(file_.get());
-    file_.reset();
+    file_.close();
   }
   return 0;
 }
 
 void LogManager::flush() {
-  if (file_) {
-    std::fflush(file_.get());
+  if (file_.stream() != nullptr) {
+    std::fflush(file_.stream());
   }
 }
 
@@ -113,20 +104,8 @@ void LogManager::log(const char* caller, const char* format, ...) {
   va_end(args);
 }
 
-void LogManager::rotate() {
-  // Closing flushes: the file ends with its last line complete.
-  file_.reset();
-  // Where the rename cannot be done (a directory in the way, a folder that takes no new
-  // names), the file stays under its name and opening it below starts it afresh: the
-  // bound holds either way. Where no file can be opened, later calls write nothing.
-  std::rename(LOG_FILE_NAME, LOG_ROTATED_NAME);
-  file_.reset(std::fopen(LOG_FILE_NAME, "w"));
-  written_ = 0;
-}
-
 void LogManager::write(const char* caller, const char* format, va_list args) {
-  std::FILE* file = file_.get();
-  if (file == nullptr) {
+  if (file_.stream() == nullptr) {
     return;
   }
   // The message is formatted before anything is written, so that the line's length is
@@ -149,26 +128,15 @@ void LogManager::write(const char* caller, const char* format, va_list args) {
   static constexpr char kTail[] = " \t\t\t\t\t\t";
   const char* const name = caller != nullptr ? caller : "(null)";
   const size_t nameLength = std::strlen(name);
-  if (limit_ != 0) {
-    const std::uint64_t half = limit_ / 2;
-    const std::uint64_t lineLength = (sizeof kHead - 1) + nameLength + (sizeof kTail - 1) + messageLength + 1;
-    if (lineLength > half) {
-      // No file of the log could hold it whole. The earlier line is completed on disk.
-      if (flush_) {
-        std::fflush(file);
-      }
-      va_end(again);
-      return;
+  std::FILE* const file = file_.reserve((sizeof kHead - 1) + nameLength + (sizeof kTail - 1) + messageLength + 1);
+  if (file == nullptr) {
+    // Left out: no file of the log could hold the line whole, or after a rotation no
+    // file could be opened. The earlier line is still completed on disk.
+    if (flush_ && file_.stream() != nullptr) {
+      std::fflush(file_.stream());
     }
-    if (written_ + lineLength > half) {
-      rotate();
-      file = file_.get();
-      if (file == nullptr) {
-        va_end(again);
-        return;
-      }
-    }
-    written_ += lineLength;
+    va_end(again);
+    return;
   }
   char prefix[256];
   if (sizeof kHead - 1 + nameLength + sizeof kTail - 1 <= sizeof prefix) {

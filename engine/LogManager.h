@@ -3,10 +3,9 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 
+#include "LogFile.h"
 #include "Manager.h"
 
 inline constexpr const char* LOG_FILE_NAME = "brimstack.log";
@@ -26,8 +25,9 @@ inline constexpr std::uint64_t LOG_DEFAULT_LIMIT = 64ULL * 1024 * 1024;
 //
 // With a limit L the log never holds more than L bytes on disk: when the next line
 // would take LOG_FILE_NAME past L / 2, the file is completed and closed, renamed to
-// LOG_ROTATED_NAME (replacing the older one) and started afresh. Both files hold whole
-// lines, the newest in LOG_FILE_NAME. A single line longer than L / 2 is left out.
+// LOG_ROTATED_NAME (replacing the older one) and started afresh (see LogFile). Both
+// files hold whole lines, the newest in LOG_FILE_NAME. A single line longer than L / 2
+// is left out.
 class LogManager : public Manager {
  public:
   static LogManager& getInstance();
@@ -44,6 +44,9 @@ class LogManager : public Manager {
   // Pushes everything written so far, the latest message included, to the file.
   void flush();
 
+  // The limit read at the last start-up, in bytes; 0 for none.
+  std::uint64_t getLimit() const { return limit_; }
+
   // The caller name is written as text, never interpreted as a format.
   void log(const std::string& caller, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // The same for a caller name given as a C string, as nearly every caller does: it
@@ -51,23 +54,15 @@ class LogManager : public Manager {
   void log(const char* caller, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-
   LogManager();
   ~LogManager() override;
 
   void write(const char* caller, const char* format, va_list args);
-  // Completes and closes the file, moves it to LOG_ROTATED_NAME and opens a new one.
-  void rotate();
 
   bool flush_ = false;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  LogFile file_{LOG_FILE_NAME, LOG_ROTATED_NAME};
   // Most bytes of both files together; 0 for no limit.
   std::uint64_t limit_ = LOG_DEFAULT_LIMIT;
-  // Bytes handed to the stream of the current file.
-  std::uint64_t written_ = 0;
 };
 
 #endif

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -124,9 +126,11 @@ TEST(LogLimit, ManyRotationsKeepBothFilesWholeNewestLastAndTheTotalWithinTheLimi
 TEST(LogLimit, ValidSettingsSetTheRotationPointAndLogNoNotice) {
   struct Case {
     const char* setting;
-    size_t limit;
+    std::uint64_t limit;
   };
-  const Case cases[] = {{"1536", 1536}, {"3K", 3072}, {"0003K", 3072}, {"1M", 1048576}};
+  const Case cases[] = {{"1536", 1536},      {"3K", 3072},           {"0003K", 3072},
+                        {"1M", 1048576},     {"2G", 2147483648ULL},  {"16G", 17179869184ULL},
+                        {"0", 0},            {"0K", 0},              {"17179869183G", 17179869183ULL << 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
     unlink(kRotated);
@@ -134,7 +138,11 @@ TEST(LogLimit, ValidSettingsSetTheRotationPointAndLogNoNotice) {
     LogManager& log = LogManager::getInstance();
     log.startUp(true);
     log.flush();
+    EXPECT_EQ(log.getLimit(), c.limit);
     EXPECT_EQ(harness::logOnDisk(), kStarted);
+    if (c.limit == 0 || c.limit > 2 * 1048576) {
+      continue;
+    }
     size_t written = kStarted.size();
     while (sizeOf(kRotated) < 0 && written < c.limit) {
       written += logFiller(100).size();
@@ -192,11 +200,52 @@ TEST(LogLimit, InvalidSettingIsNamedInOneLineRightAfterLogStarted) {
     setenv(kVariable, c.setting, 1);
     LogManager& log = LogManager::getInstance();
     log.startUp(true);
+    EXPECT_EQ(log.getLimit(), LOG_DEFAULT_LIMIT);
     const std::vector<std::string> lines = harness::logLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0] + "\n", kStarted);
     EXPECT_EQ(lines[1], notice(c.shown));
   }
+}
+
+// Bytes of a replaced log file that the process still holds open after its name went;
+// -1 if it holds none.
+long long heldReplacedBytes() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.find("brimstack.log") != std::string::npos && target.find("(deleted)") != std::string::npos) {
+      return sizeOf(entry.path().c_str());
+    }
+  }
+  return -1;
+}
+
+TEST(LogLimit, ReplacedFileIsGivenBackPieceByPieceWithinTheLimitAsTheNewFileGrows) {
+  setenv(kVariable, "2M", 1);
+  LogManager& log = LogManager::getInstance();
+  bool heldInPart = false;
+  int rotations = 0;
+  long long previous = 0;
+  for (int i = 0; i < 4000; ++i) {
+    logFiller(1000);
+    const long long live = sizeOf(LOG_FILE_NAME);
+    const long long held = heldReplacedBytes();
+    ASSERT_LE(live + std::max(0LL, sizeOf(kRotated)) + std::max(0LL, held), 2 * 1048576);
+    heldInPart = heldInPart || (held > 0 && held < 1048576 - 262144);
+    if (live < previous) {
+      ++rotations;
+      // From the second rotation on an older file is replaced: held, not yet cut away.
+      if (rotations >= 2) {
+        EXPECT_GT(held, 0) << "rotation " << rotations;
+      }
+    }
+    previous = live;
+  }
+  EXPECT_GE(rotations, 3);
+  EXPECT_TRUE(heldInPart);
+  log.shutDown();
+  EXPECT_EQ(heldReplacedBytes(), -1);
 }
 
 TEST(LogLimit, ZeroMeansNoLimitAndLeavesAnOlderRotatedFileAlone) {
