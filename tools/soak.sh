@@ -8,7 +8,8 @@
 # then the next one starts. Between matches the resident memory of the game
 # (VmRSS in /proc/PID/status) is sampled; the series is printed at the end. Five times a
 # second the size of the log's files (brimstack.log and brimstack.log.1 together) is
-# sampled; the largest total is printed at the end, with what the game wrote in all.
+# sampled (with what is left of a replaced file the game still holds open); the largest
+# total is printed at the end, with what the game wrote in all.
 #
 # At the end the game is made to leave its loop the normal way, so that LeakSanitizer,
 # which runs only at a normal exit, looks for leaks: curses' handlers for CTRL + C and
@@ -77,28 +78,6 @@ if [[ "${BRIMSTACK_LOG_LIMIT:-}" =~ ^([0-9]+)([KMG]?)$ ]]; then
   limit=$((10#${BASH_REMATCH[1]}))
   case ${BASH_REMATCH[2]} in K) limit=$((limit << 10)) ;; M) limit=$((limit << 20)) ;; G) limit=$((limit << 30)) ;; esac
 fi
-# Bytes in the log's files now. A rotation between the two reads can count the older
-# file twice, which overstates the total, never understates it.
-log_bytes() {
-  local total=0 file size
-  for file in "$work/game/brimstack.log" "$work/game/brimstack.log.1"; do
-    size=$(stat -c %s "$file" 2>/dev/null || echo 0)
-    total=$((total + size))
-  done
-  echo "$total"
-}
-(
-  largest=0
-  while :; do
-    now=$(log_bytes)
-    if [ "$now" -gt "$largest" ]; then
-      largest=$now
-      echo "$largest" >"$work/log-largest"
-    fi
-    sleep 0.2
-  done
-) &
-sampler=$!
 
 screen() { tmx capture-pane -p -t soak 2>/dev/null || true; }
 alive() { kill -0 "$pid" 2>/dev/null; }
@@ -130,6 +109,27 @@ for ((i = 0; i < 100; i++)); do
 done
 [ -n "$pid" ] || { echo "soak: FAILED: the game did not start"; exit 1; }
 game_started=$SECONDS
+# Bytes the log holds on disk now: its two files, and what is left of a file it has
+# replaced, which the game keeps open without a name while it cuts it away. Each file
+# counts once (by inode), also when a rotation falls between the reads.
+log_bytes() {
+  {
+    stat -L -c '%i %s' "$work/game/brimstack.log" "$work/game/brimstack.log.1" \
+      $(find "/proc/$pid/fd" -lname "$work/game/brimstack.log*(deleted)" 2>/dev/null) 2>/dev/null || true
+  } | sort -u -k1,1 | awk '{ total += $2 } END { print total + 0 }'
+}
+(
+  largest=0
+  while :; do
+    now=$(log_bytes)
+    if [ "$now" -gt "$largest" ]; then
+      largest=$now
+      echo "$largest" >"$work/log-largest"
+    fi
+    sleep 0.2
+  done
+) &
+sampler=$!
 wait_for "Press SPACE to start" 30 || fail "no title screen"
 
 # Bytes that the terminal turns into signals or flow control (CTRL + C, CTRL + \,
