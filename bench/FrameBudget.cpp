@@ -19,14 +19,13 @@
 //   --cap        measure at most this many match steps per scenario
 //   --slowest    list the five slowest steps of each scenario under the table
 //   --no-floor   skip the floor (for profiling the game alone)
-//   --keep-logs  copy each scenario's whole log into DIR (NAME.log: every file the log
-//                wrote, oldest first), with a table of its steps (NAME.steps.csv)
+//   --keep-logs  copy each scenario's whole log into DIR (NAME.log: every line the log
+//                wrote, across its files), with a table of its steps (NAME.steps.csv)
 //
 // The log keeps only its newest lines on disk (brimstack.log and, once it has rotated,
-// brimstack.log.1). To read a scenario's whole log back, the benchmark links every new
-// brimstack.log under a name of its own as soon as it appears (it looks after every
-// step), so that the files the log rotates away stay readable; the floor rotates its own
-// file at the same lines.
+// brimstack.log.1). To read a scenario's whole log back, the benchmark copies it as it
+// is written, looking after every step. The floor writes to a file under the same limit
+// and counts every line of the log into it, so that it rotates at the same lines.
 
 #include <fcntl.h>
 #include <stdlib.h>
