@@ -362,4 +362,44 @@ TEST(LogLimit, FolderMadeReadOnlyAfterStartUpNeitherStopsTheCallsNorBreaksTheBou
   EXPECT_EQ(onDisk.compare(0, 9, "Message: "), 0);
 }
 
+// Puts a small filesystem of its own (256 KiB) on the working directory, in a private
+// mount namespace; false where that cannot be done (not root, no namespaces).
+bool mountSmallDisk() {
+  const std::string dir = harness::workDir();
+  return geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") == 0 && chdir(dir.c_str()) == 0;
+}
+
+TEST(LogLimit, FullDiskNeitherFailsTheCallsNorStopsTheLogOnceThereIsRoomAgain) {
+  setenv(kVariable, "64K", 1);
+  if (!mountSmallDisk()) {
+    GTEST_SKIP() << "no small filesystem can be mounted here";
+  }
+  LogManager& log = LogManager::getInstance();
+  // Everything the disk has left goes to a ballast file.
+  std::FILE* const ballast = std::fopen("ballast", "w");
+  ASSERT_NE(ballast, nullptr);
+  const std::string block(4096, 'b');
+  while (std::fwrite(block.data(), 1, block.size(), ballast) == block.size() && std::fflush(ballast) == 0) {
+  }
+  std::fclose(ballast);
+  for (int i = 0; i < 300; ++i) {
+    logFiller(100);
+  }
+  unlink("ballast");
+  // Once there is room the log goes on; from its next file on every line is whole.
+  for (int i = 0; i < 700; ++i) {
+    logFiller(100);
+  }
+  log.log("Last::line()", "with room again");
+  log.flush();
+  const std::string live = harness::logOnDisk();
+  const std::string last = line("Last::line()", "with room again");
+  makeWorkDirWritable();
+  EXPECT_LE(live.size(), 32768u);
+  EXPECT_EQ(live.compare(0, kFillerPrefix.size(), kFillerPrefix), 0);
+  ASSERT_GE(live.size(), last.size());
+  EXPECT_EQ(live.substr(live.size() - last.size()), last);
+}
+
 }  // namespace
