@@ -787,8 +787,8 @@ void printHeader() {
       "as the log writes them (prefix, flush, message, line feed) to a file in the same folder, per step;\n"
       "ratio = p99 work / p99 floor. term/stp, maxB = bytes curses sent to the terminal per step, mean and\n"
       "max. objs = most objects in the world. RSS0, RSS1 = VmRSS (KB) after the first and the last match\n"
-      "step; peak = VmHWM. rot = times the log moved to a new file (%s=%s), the floor at the same\n"
-      "lines; rot ms = most work of a match step whose timed lines did (- for none).\n\n",
+      "step; peak = VmHWM. rot = times the log moved to a new file (the floor's file at the same lines;\n"
+      "%s=%s); rot ms = most work of a match step whose timed lines did (- for none).\n\n",
       FRAME_TIME_MS, std::thread::hardware_concurrency(), FRAME_TIME_MS, LOG_LIMIT_VARIABLE, limitSetting().c_str());
   std::printf("%-6s %-5s %6s %4s | %7s %7s %7s %4s | %8s %9s | %7s %7s %5s | %3s %6s | %8s %6s | %5s | %7s %7s %7s\n",
               "scen", "size", "steps", "mtch", "med ms", "p99 ms", "max ms", "LAG", "log/step", "bytes/stp", "flr med",
