@@ -19,12 +19,18 @@
 //   --cap        measure at most this many match steps per scenario
 //   --slowest    list the five slowest steps of each scenario under the table
 //   --no-floor   skip the floor (for profiling the game alone)
-//   --keep-logs  copy each scenario's brimstack.log into DIR, with a table of its steps
-//                (NAME.steps.csv)
+//   --keep-logs  copy each scenario's whole log into DIR (NAME.log: every line the log
+//                wrote, across its files), with a table of its steps (NAME.steps.csv)
+//
+// The log keeps only its newest lines on disk (brimstack.log and, once it has rotated,
+// brimstack.log.1). To read a scenario's whole log back, the benchmark copies it as it
+// is written, looking after every step. The floor writes to a file under the same limit
+// and counts every line of the log into it, so that it rotates at the same lines.
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,6 +54,7 @@
 #include "GraphicsManager.h"
 #include "InputManager.h"
 #include "Keys.h"
+#include "LogFile.h"
 #include "LogManager.h"
 #include "MenuControl.h"
 #include "ResourceManager.h"
@@ -97,6 +104,8 @@ struct Result {
   long rssStart = 0;
   long rssEnd = 0;
   long rssPeak = 0;
+  int rotations = 0;         // of the log during the scenario
+  double rotationWork = -1;  // most work of a match step whose timed lines rotated the log
   // The slowest steps: step number, work ms, floor ms, log calls.
   struct Slow {
     int step;
@@ -252,6 +261,78 @@ class Stepper {
   double phaseMs_[5] = {};
 };
 
+// The whole log of a scenario, copied as it is written into one file (kWholeLog), with
+// the offsets where each of the log's files began in it. The log keeps only its newest
+// files and cuts away the ones it replaces, so the copy is taken while they last:
+// follow(), called after every step, reads what the live file gained, and when the log
+// has moved to a new file it reads the old one (complete once rotated) to its end
+// first. It misses nothing unless the log rotates twice within a step, which lost()
+// then reports.
+constexpr const char* kWholeLog = "whole.log";
+
+class LogCopy {
+ public:
+  LogCopy() : buffer_(1 << 16), copy_(std::fopen(kWholeLog, "w")) {
+    starts_.reserve(256);
+    follow();
+  }
+  ~LogCopy() {
+    if (live_ >= 0) {
+      close(live_);
+    }
+    if (copy_ != nullptr) {
+      std::fclose(copy_);
+    }
+  }
+  LogCopy(const LogCopy&) = delete;
+  LogCopy& operator=(const LogCopy&) = delete;
+
+  void follow() {
+    struct stat now {};
+    if (stat(LOG_FILE_NAME, &now) == 0 && (live_ < 0 || now.st_ino != inode_)) {
+      if (live_ >= 0) {
+        drain();
+        close(live_);
+        struct stat older {};
+        lost_ = lost_ || stat(LOG_ROTATED_NAME, &older) != 0 || older.st_ino != inode_;
+      }
+      live_ = open(LOG_FILE_NAME, O_RDONLY);
+      inode_ = now.st_ino;
+      starts_.push_back(copied_);
+    }
+    drain();
+  }
+
+  // Completes the copy; call once the log has been flushed.
+  void finish() {
+    follow();
+    std::fflush(copy_);
+  }
+
+  // Offsets in the copy where the log's files began, the first at 0.
+  const std::vector<long long>& starts() const { return starts_; }
+  bool lost() const { return lost_ || copy_ == nullptr; }
+
+ private:
+  void drain() {
+    ssize_t got = 0;
+    while (live_ >= 0 && (got = read(live_, buffer_.data(), buffer_.size())) > 0) {
+      if (copy_ != nullptr) {
+        std::fwrite(buffer_.data(), 1, static_cast<size_t>(got), copy_);
+      }
+      copied_ += got;
+    }
+  }
+
+  std::vector<char> buffer_;
+  std::FILE* copy_ = nullptr;
+  int live_ = -1;
+  ino_t inode_ = 0;
+  long long copied_ = 0;
+  std::vector<long long> starts_;
+  bool lost_ = false;
+};
+
 // Keys from the title screen to the start of the first match.
 std::vector<int> firstMatchKeys(const Scenario& scenario) {
   std::vector<int> keys = {kSpace};  // title -> menu
@@ -339,37 +420,74 @@ struct StepLog {
   long long calls = 0;
   long long bytes = 0;
   double floorMs = -1;
+  bool rotated = false;  // one of these lines went to a new file
 };
 
 constexpr const char kPrefixStart[] = "Message: \t ";
 constexpr const char kPrefixEnd[] = " \t\t\t\t\t\t";
 
-// Writes the lines as the log manager does, with the least work a stream allows: the
-// prefix with the caller, a flush, the message, a line feed.
-double replay(std::FILE* file, const std::vector<std::pair<std::string, std::string>>& lines) {
+// One line to replay: the prefix, the message, and whether it is the first line of a
+// new file of the log.
+struct ReplayLine {
+  std::string prefix;
+  std::string message;
+  bool rotate;
+};
+
+// Writes the lines as the log manager does, with the least work a stream allows: room
+// for the line in a file under the same limit as the log's (which rotates it at the same
+// lines as the log's own file), the prefix with the caller, a flush, the message, a line
+// feed. Counts the lines where the floor's file and the log's did not rotate alike.
+double replay(LogFile& file, const std::vector<ReplayLine>& lines, long long& mismatches) {
   const long long start = nowNs();
-  for (const auto& [prefix, message] : lines) {
-    std::fputs(prefix.c_str(), file);
-    std::fflush(file);
-    std::fputs(message.c_str(), file);
-    std::fputc('\n', file);
+  for (const ReplayLine& line : lines) {
+    const std::uint64_t bytes = line.prefix.size() + line.message.size() + 1;
+    std::FILE* const stream = file.reserve(bytes);
+    mismatches += (file.size() == bytes) != line.rotate;
+    if (stream == nullptr) {
+      continue;
+    }
+    std::fputs(line.prefix.c_str(), stream);
+    std::fflush(stream);
+    std::fputs(line.message.c_str(), stream);
+    std::fputc('\n', stream);
   }
   return static_cast<double>(nowNs() - start) / 1e6;
 }
 
-// Reads brimstack.log and cuts it into steps at the loop's own lines: a step's timed
-// lines are those after "Run step %i" and before "LAG" or "Step complete...". Only the
-// steps flagged in measured are kept.
-std::vector<StepLog> readLog(const std::vector<bool>& measured, bool withFloor) {
+// Reads the copy of the log and cuts it into steps at the loop's own lines: a
+// step's timed lines are those after "Run step %i" and before "LAG" or "Step
+// complete...". Only the steps flagged in measured are kept. The floor counts every
+// line of the log into its file, untimed outside the timed phases, so that it rotates
+// where the log did (the first line of every file but the first); mismatches counts the
+// lines where it did not.
+std::vector<StepLog> readLog(const std::vector<long long>& starts, const std::vector<bool>& measured,
+                             bool withFloor, long long& mismatches) {
   std::vector<StepLog> steps(measured.size());
-  std::ifstream in(LOG_FILE_NAME);
-  std::FILE* floorFile = withFloor ? std::fopen("floor.log", "w") : nullptr;
-  std::vector<std::pair<std::string, std::string>> lines;
+  LogFile floor("floor.log", "floor.log.1");
+  const bool floorOpen = withFloor && floor.open(LogManager::getInstance().getLimit());
+  bool first = true;
+  const auto countUntimed = [&](const std::string& line, bool rotate) {
+    if (floorOpen) {
+      const std::uint64_t bytes = line.size() + 1;
+      floor.reserve(bytes);
+      mismatches += !first && (floor.size() == bytes) != rotate;
+    }
+    first = false;
+  };
+  std::vector<ReplayLine> lines;
   std::string line;
   size_t current = 0;
   bool timed = false;
   const size_t prefixLength = sizeof kPrefixStart - 1;
+  std::ifstream in(kWholeLog, std::ios::binary);
+  long long offset = 0;
+  size_t nextStart = 1;
   while (std::getline(in, line)) {
+    // The first line of every file of the log but the first is where it rotated.
+    const bool rotate = nextStart < starts.size() && offset == starts[nextStart];
+    nextStart += rotate ? 1 : 0;
+    offset += static_cast<long long>(line.size()) + 1;
     const size_t split = line.find(kPrefixEnd, prefixLength);
     if (line.compare(0, prefixLength, kPrefixStart) != 0 || split == std::string::npos) {
       continue;
@@ -378,31 +496,35 @@ std::vector<StepLog> readLog(const std::vector<bool>& measured, bool withFloor) 
     std::string message = line.substr(split + sizeof kPrefixEnd - 1);
     if (caller == "GameManager::run()") {
       if (message.compare(0, 9, "Run step ") == 0) {
+        countUntimed(line, rotate);
         current = static_cast<size_t>(std::atol(message.c_str() + 9));
         timed = current < measured.size() && measured[current];
         lines.clear();
         continue;
       }
       if (timed && (message == "LAG" || message.compare(0, 14, "Step complete.") == 0)) {
-        if (floorFile != nullptr) {
-          steps[current].floorMs = replay(floorFile, lines);
+        if (floorOpen) {
+          steps[current].floorMs = replay(floor, lines, mismatches);
         }
+        countUntimed(line, rotate);
         timed = false;
         continue;
       }
     }
-    if (timed) {
-      StepLog& step = steps[current];
-      ++step.calls;
-      step.bytes += static_cast<long long>(line.size()) + 1;
-      if (floorFile != nullptr) {
-        lines.emplace_back(line.substr(0, split + sizeof kPrefixEnd - 1), std::move(message));
-      }
+    if (!timed) {
+      countUntimed(line, rotate);
+      continue;
+    }
+    first = false;
+    StepLog& step = steps[current];
+    ++step.calls;
+    step.bytes += static_cast<long long>(line.size()) + 1;
+    step.rotated = step.rotated || rotate;
+    if (floorOpen) {
+      lines.push_back({line.substr(0, split + sizeof kPrefixEnd - 1), std::move(message), rotate});
     }
   }
-  if (floorFile != nullptr) {
-    std::fclose(floorFile);
-  }
+  floor.close();
   return steps;
 }
 
@@ -429,6 +551,7 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
   }
   MenuControl* const control = new MenuControl;
   Stepper loop;
+  LogCopy logCopy;
 
   Result result;
   // The records are allocated and written once before the first step, so that the
@@ -458,6 +581,7 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
       }
     }
     const double ms = loop.run();
+    logCopy.follow();
     const State after = control->getState();
     if (after == GAME && before != GAME) {
       matchStart = step;
@@ -493,13 +617,26 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
   result.rssEnd = residentKb("VmRSS:");
   result.rssPeak = residentKb("VmHWM:");
   log.flush();
+  logCopy.finish();
+  if (logCopy.lost()) {
+    std::fprintf(stderr, "framebudget: %s: the log rotated more than once in a step; its lines cannot be read back\n",
+                 scenario.name);
+    _exit(2);
+  }
+  result.rotations = static_cast<int>(logCopy.starts().size()) - 1;
 
   records.resize(static_cast<size_t>(result.steps));
   std::vector<double> work;
   for (const StepRecord& record : records) {
     work.push_back(record.work);
   }
-  const std::vector<StepLog> steps = readLog(measured, scenario.floor);
+  long long mismatches = 0;
+  const std::vector<StepLog> steps = readLog(logCopy.starts(), measured, scenario.floor, mismatches);
+  if (mismatches != 0) {
+    std::fprintf(stderr, "framebudget: %s: the floor rotated its file apart from the log at %lld lines\n",
+                 scenario.name, mismatches);
+    _exit(2);
+  }
   std::vector<double> floors;
   long long calls = 0;
   long long bytes = 0;
@@ -510,6 +647,13 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
     const StepLog& step = steps[i];
     calls += step.calls;
     bytes += step.bytes;
+    if (step.rotated) {
+      for (const StepRecord& record : records) {
+        if (record.step == static_cast<int>(i)) {
+          result.rotationWork = std::max(result.rotationWork, record.work);
+        }
+      }
+    }
     if (step.floorMs >= 0) {
       floors.push_back(step.floorMs);
     }
@@ -558,7 +702,7 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
       }
       std::fclose(table);
     }
-    std::filesystem::copy_file(LOG_FILE_NAME, keepLogs + "/" + scenario.name + ".log",
+    std::filesystem::copy_file(kWholeLog, keepLogs + "/" + scenario.name + ".log",
                                std::filesystem::copy_options::overwrite_existing, ignored);
   }
   std::filesystem::remove_all(folder, ignored);
@@ -566,9 +710,10 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
 }
 
 void writeResult(std::FILE* out, const Result& r) {
-  std::fprintf(out, "%d %d %.4f %.4f %.4f %d %.2f %.2f %.4f %.4f %.2f %lld %d %ld %ld %ld\n", r.steps, r.matchesEnded,
-               r.workMedian, r.workP99, r.workMax, r.lagSteps, r.logCallsPerStep, r.logBytesPerStep, r.floorMedian,
-               r.floorP99, r.termMean, r.termMax, r.maxObjects, r.rssStart, r.rssEnd, r.rssPeak);
+  std::fprintf(out, "%d %d %.4f %.4f %.4f %d %.2f %.2f %.4f %.4f %.2f %lld %d %ld %ld %ld %d %.4f\n", r.steps,
+               r.matchesEnded, r.workMedian, r.workP99, r.workMax, r.lagSteps, r.logCallsPerStep, r.logBytesPerStep,
+               r.floorMedian, r.floorP99, r.termMean, r.termMax, r.maxObjects, r.rssStart, r.rssEnd, r.rssPeak,
+               r.rotations, r.rotationWork);
   for (const Result::Slow& slow : r.slowest) {
     std::fprintf(out, "%d %.4f %.4f %lld %.4f %.4f %.4f %.4f %.4f\n", slow.step, slow.work, slow.floor, slow.calls,
                  slow.phases[0], slow.phases[1], slow.phases[2], slow.phases[3], slow.phases[4]);
@@ -587,10 +732,10 @@ bool readResult(const std::string& text, Result& r) {
     }
     lineEnd = next;
   }
-  return std::sscanf(text.c_str(), "%d %d %lf %lf %lf %d %lf %lf %lf %lf %lf %lld %d %ld %ld %ld", &r.steps,
+  return std::sscanf(text.c_str(), "%d %d %lf %lf %lf %d %lf %lf %lf %lf %lf %lld %d %ld %ld %ld %d %lf", &r.steps,
                      &r.matchesEnded, &r.workMedian, &r.workP99, &r.workMax, &r.lagSteps, &r.logCallsPerStep,
                      &r.logBytesPerStep, &r.floorMedian, &r.floorP99, &r.termMean, &r.termMax, &r.maxObjects,
-                     &r.rssStart, &r.rssEnd, &r.rssPeak) == 16;
+                     &r.rssStart, &r.rssEnd, &r.rssPeak, &r.rotations, &r.rotationWork) == 18;
 }
 
 bool runInChild(const Scenario& scenario, const std::string& keepLogs, Result& result) {
@@ -626,6 +771,12 @@ bool runInChild(const Scenario& scenario, const std::string& keepLogs, Result& r
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && readResult(text, result);
 }
 
+// The log's limit as the log reads it from the environment.
+std::string limitSetting() {
+  const char* const setting = std::getenv(LOG_LIMIT_VARIABLE);
+  return setting == nullptr || *setting == '\0' ? "unset: 64M" : setting;
+}
+
 void printHeader() {
   std::printf(
       "Frame budget: %d ms per step; %u cores. work = phases 3-7 of a step (step event, input, world\n"
@@ -636,11 +787,12 @@ void printHeader() {
       "as the log writes them (prefix, flush, message, line feed) to a file in the same folder, per step;\n"
       "ratio = p99 work / p99 floor. term/stp, maxB = bytes curses sent to the terminal per step, mean and\n"
       "max. objs = most objects in the world. RSS0, RSS1 = VmRSS (KB) after the first and the last match\n"
-      "step; peak = VmHWM.\n\n",
-      FRAME_TIME_MS, std::thread::hardware_concurrency(), FRAME_TIME_MS);
-  std::printf("%-6s %-5s %6s %4s | %7s %7s %7s %4s | %8s %9s | %7s %7s %5s | %8s %6s | %5s | %7s %7s %7s\n", "scen",
-              "size", "steps", "mtch", "med ms", "p99 ms", "max ms", "LAG", "log/step", "bytes/stp", "flr med", "flr p99",
-              "ratio", "term/stp", "maxB", "objs", "RSS0", "RSS1", "peak");
+      "step; peak = VmHWM. rot = times the log moved to a new file (the floor's file at the same lines;\n"
+      "%s=%s); rot ms = most work of a match step whose timed lines did (- for none).\n\n",
+      FRAME_TIME_MS, std::thread::hardware_concurrency(), FRAME_TIME_MS, LOG_LIMIT_VARIABLE, limitSetting().c_str());
+  std::printf("%-6s %-5s %6s %4s | %7s %7s %7s %4s | %8s %9s | %7s %7s %5s | %3s %6s | %8s %6s | %5s | %7s %7s %7s\n",
+              "scen", "size", "steps", "mtch", "med ms", "p99 ms", "max ms", "LAG", "log/step", "bytes/stp", "flr med",
+              "flr p99", "ratio", "rot", "rot ms", "term/stp", "maxB", "objs", "RSS0", "RSS1", "peak");
 }
 
 void printRow(const Scenario& s, const Result& r) {
@@ -656,10 +808,16 @@ void printRow(const Scenario& s, const Result& r) {
   }
   char end[16];
   std::snprintf(end, sizeof end, "%d%s", r.matchesEnded, s.matchAfterMatch ? "+" : "");
-  std::printf("%-6s %-5s %6d %4s | %7.3f %7.3f %7.3f %4d | %8.1f %9.0f | %7s %7s %5s | %8.1f %6lld | %5d | %7ld %7ld %7ld\n",
-              s.name, size, r.steps, end, r.workMedian, r.workP99, r.workMax, r.lagSteps, r.logCallsPerStep,
-              r.logBytesPerStep, floorMedian, floorP99, ratio, r.termMean, r.termMax, r.maxObjects, r.rssStart,
-              r.rssEnd, r.rssPeak);
+  char rotationWork[16] = "-";
+  if (r.rotationWork >= 0) {
+    std::snprintf(rotationWork, sizeof rotationWork, "%.3f", r.rotationWork);
+  }
+  std::printf(
+      "%-6s %-5s %6d %4s | %7.3f %7.3f %7.3f %4d | %8.1f %9.0f | %7s %7s %5s | %3d %6s | %8.1f %6lld | %5d | %7ld %7ld "
+      "%7ld\n",
+      s.name, size, r.steps, end, r.workMedian, r.workP99, r.workMax, r.lagSteps, r.logCallsPerStep, r.logBytesPerStep,
+      floorMedian, floorP99, ratio, r.rotations, rotationWork, r.termMean, r.termMax, r.maxObjects, r.rssStart,
+      r.rssEnd, r.rssPeak);
   std::fflush(stdout);
 }
 

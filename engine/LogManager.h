@@ -2,32 +2,50 @@
 #define BRIMSTACK_LOGMANAGER_H
 
 #include <cstdarg>
-#include <cstdio>
-#include <memory>
+#include <cstdint>
 #include <string>
 
+#include "LogFile.h"
 #include "Manager.h"
 
 inline constexpr const char* LOG_FILE_NAME = "brimstack.log";
+// The older half of a size-limited log.
+inline constexpr const char* LOG_ROTATED_NAME = "brimstack.log.1";
+// The environment variable that sets the most bytes the log files may hold together:
+// a whole number with an optional suffix K, M or G (powers of 1024); 0 lifts the limit.
+inline constexpr const char* LOG_LIMIT_VARIABLE = "BRIMSTACK_LOG_LIMIT";
+// The limit when the variable is unset, empty or not a size: 64M.
+inline constexpr std::uint64_t LOG_DEFAULT_LIMIT = 64ULL * 1024 * 1024;
 
 // Writes the diagnostic log, one line per call, to LOG_FILE_NAME in the working
 // directory. It is the first manager to exist and the last to go, so every other
 // manager and every object can log until its own end. Log calls never fail towards
 // their callers: with no open file (it could not be created, or it was closed) a call
 // does nothing.
+//
+// With a limit L the log never holds more than L bytes on disk: when the next line
+// would take LOG_FILE_NAME past L / 2, the file is completed and closed, renamed to
+// LOG_ROTATED_NAME (replacing the older one) and started afresh (see LogFile). Both
+// files hold whole lines, the newest in LOG_FILE_NAME. A single line longer than L / 2
+// is left out.
 class LogManager : public Manager {
  public:
   static LogManager& getInstance();
 
   using Manager::startUp;
-  // Opens the file anew (emptying it) and writes "Log Started". The flush flag is set
-  // whatever the argument.
+  // Reads the limit from LOG_LIMIT_VARIABLE, opens the file anew (emptying it) and
+  // writes "Log Started", followed by a line naming an invalid setting. With a limit, a
+  // LOG_ROTATED_NAME of an earlier run is removed. The flush flag is set whatever the
+  // argument.
   int startUp(bool flush);
   // Writes "Log Closed", flushes and closes the file. A second call does nothing.
   int shutDown() override;
 
   // Pushes everything written so far, the latest message included, to the file.
   void flush();
+
+  // The limit read at the last start-up, in bytes; 0 for none.
+  std::uint64_t getLimit() const { return limit_; }
 
   // The caller name is written as text, never interpreted as a format.
   void log(const std::string& caller, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -36,17 +54,15 @@ class LogManager : public Manager {
   void log(const char* caller, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-
   LogManager();
   ~LogManager() override;
 
   void write(const char* caller, const char* format, va_list args);
 
   bool flush_ = false;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  LogFile file_{LOG_FILE_NAME, LOG_ROTATED_NAME};
+  // Most bytes of both files together; 0 for no limit.
+  std::uint64_t limit_ = LOG_DEFAULT_LIMIT;
 };
 
 #endif

@@ -6,7 +6,10 @@
 # All four bikes take part; every match is steered with random keys and random bytes
 # until the game-over screen comes (or a minute passes, when space abandons the match),
 # then the next one starts. Between matches the resident memory of the game
-# (VmRSS in /proc/PID/status) is sampled; the series is printed at the end.
+# (VmRSS in /proc/PID/status) is sampled; the series is printed at the end. Five times a
+# second the size of the log's files (brimstack.log and brimstack.log.1 together) is
+# sampled (with what is left of a replaced file the game still holds open); the largest
+# total is printed at the end, with what the game wrote in all.
 #
 # At the end the game is made to leave its loop the normal way, so that LeakSanitizer,
 # which runs only at a normal exit, looks for leaks: curses' handlers for CTRL + C and
@@ -21,10 +24,12 @@
 #   SOAK_SIZE       terminal size, COLUMNSxROWS (default 80x24)
 #   SOAK_CANARY=1   leak 12345 bytes on purpose before the exit, to show that the leak
 #                   check is alive: the run must then report exactly that leak
-#   SOAK_KEEP=1     keep the game directory (with its very large log)
+#   SOAK_KEEP=1     keep the game directory (with its log)
+#   BRIMSTACK_LOG_LIMIT  handed to the game (default: unset, the game's 64M)
 #
-# Exits non-zero on a sanitizer report, a leak, a crash or a hang, or resident memory
-# that grows from the third quarter of the matches to the last.
+# Exits non-zero on a sanitizer report, a leak, a crash or a hang, resident memory that
+# grows from the third quarter of the matches to the last, or log files that together
+# ever held more than the log's limit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -46,7 +51,9 @@ cp -r sprites "$work/game/"
 socket="$work/tmux.sock"
 printf 'set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
 tmx() { tmux -S "$socket" -f "$work/tmux.conf" "$@"; }
+sampler=
 cleanup() {
+  if [ -n "$sampler" ]; then kill "$sampler" 2>/dev/null || true; fi
   tmx kill-server 2>/dev/null || true
   if [ "${SOAK_KEEP:-0}" != 1 ]; then rm -rf "$work/game"; fi
 }
@@ -59,8 +66,18 @@ asan="log_path=$work/reports/asan:detect_leaks=1:quarantine_size_mb=4:exitcode=8
 ubsan="log_path=$work/reports/ubsan:print_stacktrace=1:halt_on_error=1:exitcode=87"
 # The shell in front of the game writes its exit status to a file: tmux does not always
 # record the status of a pane whose program ended.
+limit_env=
+if [ -n "${BRIMSTACK_LOG_LIMIT+set}" ]; then limit_env="BRIMSTACK_LOG_LIMIT='$BRIMSTACK_LOG_LIMIT'"; fi
 tmx new-session -d -s soak -x "$columns" -y "$rows" \
-  "cd '$work/game' && env TERM=screen-256color ASAN_OPTIONS='$asan' UBSAN_OPTIONS='$ubsan' '$binary'; echo \$? >'$work/status'"
+  "cd '$work/game' && env -u BRIMSTACK_LOG_LIMIT $limit_env TERM=screen-256color ASAN_OPTIONS='$asan' UBSAN_OPTIONS='$ubsan' '$binary'; echo \$? >'$work/status'"
+
+# The limit the game applies: a whole number with an optional K, M or G; 0 for none;
+# unset, empty or anything else for the default, 64M.
+limit=$((64 << 20))
+if [[ "${BRIMSTACK_LOG_LIMIT:-}" =~ ^([0-9]+)([KMG]?)$ ]]; then
+  limit=$((10#${BASH_REMATCH[1]}))
+  case ${BASH_REMATCH[2]} in K) limit=$((limit << 10)) ;; M) limit=$((limit << 20)) ;; G) limit=$((limit << 30)) ;; esac
+fi
 
 screen() { tmx capture-pane -p -t soak 2>/dev/null || true; }
 alive() { kill -0 "$pid" 2>/dev/null; }
@@ -91,6 +108,28 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.1
 done
 [ -n "$pid" ] || { echo "soak: FAILED: the game did not start"; exit 1; }
+game_started=$SECONDS
+# Bytes the log holds on disk now: its two files, and what is left of a file it has
+# replaced, which the game keeps open without a name while it cuts it away. Each file
+# counts once (by inode), also when a rotation falls between the reads.
+log_bytes() {
+  {
+    stat -L -c '%i %s' "$work/game/brimstack.log" "$work/game/brimstack.log.1" \
+      $(find "/proc/$pid/fd" -lname "$work/game/brimstack.log*(deleted)" 2>/dev/null) 2>/dev/null || true
+  } | sort -u -k1,1 | awk '{ total += $2 } END { print total + 0 }'
+}
+(
+  largest=0
+  while :; do
+    now=$(log_bytes)
+    if [ "$now" -gt "$largest" ]; then
+      largest=$now
+      echo "$largest" >"$work/log-largest"
+    fi
+    sleep 0.2
+  done
+) &
+sampler=$!
 wait_for "Press SPACE to start" 30 || fail "no title screen"
 
 # Bytes that the terminal turns into signals or flow control (CTRL + C, CTRL + \,
@@ -156,7 +195,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   sleep 0.3
   sample=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   rss+=("$sample")
-  printf 'soak: match %d (%s) VmRSS %s kB\n' "$matches" "$outcome" "$sample"
+  printf 'soak: match %d (%s) VmRSS %s kB, log files %s kB\n' "$matches" "$outcome" "$sample" "$(($(log_bytes) / 1024))"
   on_title=0
   if [ "$over" = 1 ]; then
     key Space # game over -> title
@@ -167,6 +206,11 @@ done
 
 echo "soak: $matches matches, $finished finished, $abandoned abandoned"
 echo "soak: VmRSS series (kB): ${rss[*]}"
+# Everything the game wrote through system calls, nearly all of it the log (the
+# terminal gets a few kB a second).
+wrote=$(awk '/^wchar/ {print $2}' "/proc/$pid/io" 2>/dev/null || echo 0)
+ran=$((SECONDS - game_started))
+echo "soak: the game wrote $((wrote >> 20)) MiB in $ran s, $((wrote * 60 / (ran > 0 ? ran : 1) >> 20)) MiB a minute"
 
 if [ "${SOAK_CANARY:-0}" = 1 ] && command -v gdb >/dev/null; then
   gdb -p "$pid" -batch -ex 'call (void*)malloc(12345)' -ex detach >/dev/null 2>&1
@@ -222,5 +266,18 @@ if [ "${#rss[@]}" -ge 8 ]; then
   fi
 else
   echo "soak: too few matches to judge resident memory"
+fi
+
+kill "$sampler" 2>/dev/null || true
+wait "$sampler" 2>/dev/null || true
+sampler=
+largest=$(cat "$work/log-largest" 2>/dev/null || echo 0)
+if [ "$limit" = 0 ]; then
+  echo "soak: largest total of the log files: $largest bytes (no limit)"
+else
+  echo "soak: largest total of the log files: $largest bytes ($((largest >> 20)) MiB), limit $limit bytes"
+  if [ "$largest" -gt "$limit" ]; then
+    fail "the log files held $largest bytes, more than the limit of $limit"
+  fi
 fi
 echo "soak: passed"
