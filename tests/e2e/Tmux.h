@@ -25,6 +25,8 @@ struct Cell {
 };
 using Grid = std::vector<std::vector<Cell>>;
 
+// The lines of a text, in order, without their line feeds.
+std::vector<std::string> linesOf(const std::string& text);
 // The text quoted for /bin/sh.
 std::string shellQuote(const std::string& text);
 // A fresh directory /tmp/<prefix>-XXXXXX (empty when none could be made), removed at

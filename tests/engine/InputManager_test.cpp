@@ -59,6 +59,18 @@ class InputRecorder : public Object {
   Received received_;
 };
 
+// One read in a child process with no key waiting: if it waited for a key, the alarm
+// would end the child by a signal.
+void expectReadNeverWaits() {
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        InputManager::getInstance().getInput();
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 using Lines = std::vector<std::string>;
 
 constexpr const char* kCaller = "InputManager::getInput()";
@@ -362,14 +374,7 @@ TEST_P(PartialStartUp, LogsTheFailingStepAndStillNeverWaits) {
   EXPECT_EQ(harness::countLogLines("InputManager::startUp()", c.line), 1);
   EXPECT_EQ(input.isStarted(), c.result == 0);
   EXPECT_TRUE(is_nodelay(stdscr));
-  // If the read waited for a key, the alarm would end the child by a signal.
-  EXPECT_EXIT(
-      {
-        alarm(10);
-        InputManager::getInstance().getInput();
-        _exit(0);
-      },
-      testing::ExitedWithCode(0), "");
+  expectReadNeverWaits();
   // A start-up that failed is tried again from the beginning by the next call.
   EXPECT_EQ(input.startUp(), c.result);
 }
@@ -402,14 +407,7 @@ TEST(InputWithoutGraphics, ReadsNeverWaitWhenTheGraphicsManagerIsNotStarted) {
   EXPECT_EQ(input.startUp(), -1) << "a later start-up fails the same way";
   EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "input init. 1"), 0);
   EXPECT_TRUE(is_nodelay(stdscr));
-  // If the read waited for a key, the alarm would end the child by a signal.
-  EXPECT_EXIT(
-      {
-        alarm(10);
-        InputManager::getInstance().getInput();
-        _exit(0);
-      },
-      testing::ExitedWithCode(0), "");
+  expectReadNeverWaits();
 }
 
 TEST(PartialStartUpModes, FailedStepLeavesTheLaterModesUnset) {

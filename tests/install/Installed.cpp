@@ -75,15 +75,6 @@ std::vector<std::string> entries(const std::string& dir) {
   return names;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 namespace {
 
 // The frames of a sprite file: a header of frames, width, height and colour, then each

@@ -49,8 +49,7 @@ std::string readFile(const std::string& path);
 std::string linkTarget(const std::string& path);
 // The file names in a directory, sorted.
 std::vector<std::string> entries(const std::string& dir);
-// The lines of a text.
-std::vector<std::string> linesOf(const std::string& text);
+using e2e::linesOf;
 
 // Whether a frame of the picture in spriteFile is on the screen, anywhere.
 bool pictureShown(const std::string& spriteFile, const std::vector<std::string>& rows);

@@ -60,15 +60,6 @@ std::string gameCommand(const std::string& reportDir) {
   return "env " + sanitizerEnvironment(reportDir) + " " + shellQuote(e2e::quazorBinary());
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 int occurrences(const std::string& log, const std::string& text) {
   int count = 0;
   for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) {

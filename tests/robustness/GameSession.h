@@ -35,8 +35,7 @@ std::string gameCommand(const std::string& reportDir);
 using e2e::makeTempDir;
 using e2e::shellQuote;
 
-// The lines of a log text, in order.
-std::vector<std::string> linesOf(const std::string& text);
+using e2e::linesOf;
 // How often text occurs in the log text.
 int occurrences(const std::string& log, const std::string& text);
 // The largest number of "key pressed" lines between two "Run step" lines.

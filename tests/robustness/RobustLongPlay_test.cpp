@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,12 @@ TEST(LongPlay, EndlessWallsInTheLargestArenaNeverFillTheWorldAndTheMatchEndsByIt
   EXPECT_TRUE(game.tmux().waitFor("AI WINS", robust::kWait)) << game.tmux().screen();
   EXPECT_FALSE(game.tmux().dead());
 
-  const int most = mostObjects(game.log());
+  // The match writes more log than the log's limit keeps: the older half of what is
+  // left, with the fullest world just before the deciding crash, may be in the rotated
+  // file.
+  std::ifstream older(game.dir() + "/brimstack.log.1", std::ios::binary);
+  const std::string olderLog((std::istreambuf_iterator<char>(older)), std::istreambuf_iterator<char>());
+  const int most = std::max(mostObjects(olderLog), mostObjects(game.log()));
   EXPECT_GT(most, 1000) << "the match was short";
   EXPECT_LT(most, 5000) << "the world filled up";
 
@@ -77,7 +84,7 @@ TEST(LongPlay, EndlessWallsInTheLargestArenaNeverFillTheWorldAndTheMatchEndsByIt
   ASSERT_TRUE(game.interrupt());
   EXPECT_EQ(game.exitStatus(), 1);
   EXPECT_EQ(game.reports(), "");
-  // The log has grown to a hundred megabytes or more.
+  // The game directory holds the log's two files, up to its limit.
   std::error_code ignored;
   std::filesystem::remove_all(game.dir(), ignored);
 }
