@@ -87,6 +87,36 @@ TEST(Installation, LaysOutItsFilesBelowThePrefix) {
   EXPECT_EQ(installed::readFile(prefix + "/" + installed::kReadme), installed::readFile(e2e::sourceDir() + "/README.md"));
 }
 
+// The targets of a Markdown text's links and pictures, "](target)", that lie beside it.
+std::vector<std::string> localLinks(const std::string& text) {
+  std::vector<std::string> links;
+  for (size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+    const size_t end = text.find(')', at + 2);
+    if (end == std::string::npos) {
+      break;
+    }
+    const std::string target = text.substr(at + 2, end - at - 2);
+    if (target.find("://") == std::string::npos && target.rfind('#', 0) != 0) {
+      links.push_back(target);
+    }
+  }
+  return links;
+}
+
+TEST(Installation, HoldsWhatTheReadmeLinksTo) {
+  const std::string prefix = installed::installScratch();
+  ASSERT_FALSE(prefix.empty());
+  const std::string readme = prefix + "/" + installed::kReadme;
+  const std::vector<std::string> links = localLinks(installed::readFile(readme));
+  // The pictures of the four screens and the two guides for developers.
+  EXPECT_GE(links.size(), 6U);
+  const fs::path docDir = fs::path(readme).parent_path();
+  for (const std::string& link : links) {
+    EXPECT_TRUE(fs::is_regular_file(docDir / link)) << link;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(e2e::sourceDir()) / link)) << link << " in the source tree";
+  }
+}
+
 // Where the state folder is, by XDG_STATE_HOME.
 enum class StateHome { Unset, Empty, Absolute, Relative };
 
