@@ -24,9 +24,10 @@ ViewObject::ViewObject() {
 void ViewObject::setLocation(ViewObjectLocation location) {
   const Box view = WorldManager::getInstance().getView();
   const long long h = view.getHorizontal();
-  const int v = view.getVertical();
+  const long long v = view.getVertical();
   const int top = border_ ? 1 : 0;
-  const int bottom = border_ ? v - 2 : v - 1;
+  // A row beyond the int range stops at the limit.
+  const int bottom = saturateToInt(border_ ? v - 2 : v - 1);
   int column = 0;
   int row = 0;
   switch (location) {

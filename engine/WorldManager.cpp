@@ -153,6 +153,10 @@ void WorldManager::draw() {
 
 ObjectList WorldManager::isCollision(Object* mover, Position where) const {
   ObjectList colliders;
+  if (mover == nullptr) {
+    LogManager::getInstance().log("WorldManager::isCollision()", "null object refused");
+    return colliders;
+  }
   Box placed = mover->getBox();
   placed.setCorner(where);
   const Utility& utility = Utility::getInstance();
@@ -167,6 +171,10 @@ ObjectList WorldManager::isCollision(Object* mover, Position where) const {
 
 int WorldManager::moveObject(Object* mover, Position where) {
   LogManager& log = LogManager::getInstance();
+  if (mover == nullptr) {
+    log.log("WorldManager::moveObject()", "null object refused");
+    return -1;
+  }
   if (mover->isSolid()) {
     const ObjectList colliders = isCollision(mover, where);
     bool refused = false;

@@ -43,9 +43,10 @@ class WorldManager : public Manager {
   void setView(Box view) { view_ = view; }
 
   // The solid objects other than the mover whose boxes touch the mover's box placed at
-  // where.
+  // where; none for a null mover.
   ObjectList isCollision(Object* mover, Position where) const;
-  // 0 when the object now stands at where, -1 when a blocking object refused the move.
+  // 0 when the object now stands at where, -1 when a blocking object refused the move
+  // or the mover is null.
   int moveObject(Object* mover, Position where);
   void centerViewFor(Position position);
 

@@ -90,6 +90,38 @@ TEST_F(ViewObjects, SixLocationsOnAnEightyByTwentyFourView) {
   }
 }
 
+TEST_F(ViewObjects, LocationsOnViewsAtTheIntLimitsStopAtThem) {
+  const struct {
+    int horizontal;
+    int vertical;
+    int location;
+    bool border;
+    Position expected;
+  } cases[] = {
+      {80, INT_MIN, LOWER_LEFT, true, Position(13, INT_MIN)},
+      {80, INT_MIN, LOWER_MIDDLE, false, Position(40, INT_MIN)},
+      {80, INT_MIN + 1, LOWER_RIGHT, true, Position(66, INT_MIN)},
+      {80, INT_MIN + 1, LOWER_LEFT, false, Position(13, INT_MIN)},
+      {80, INT_MIN + 2, LOWER_LEFT, true, Position(13, INT_MIN)},
+      {80, INT_MIN + 2, LOWER_LEFT, false, Position(13, INT_MIN + 1)},
+      {80, INT_MIN, UPPER_LEFT, true, Position(13, 1)},
+      {80, INT_MAX, LOWER_MIDDLE, true, Position(40, INT_MAX - 2)},
+      {INT_MAX, 24, UPPER_RIGHT, true, Position(1789569705, 1)},
+      {INT_MAX, 24, UPPER_MIDDLE, false, Position(1073741823, 0)},
+      {INT_MIN, 24, LOWER_RIGHT, true, Position(-1789569706, 22)},
+  };
+  ViewObject* const view = make();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.horizontal) + " x " + std::to_string(c.vertical) + ", location " +
+                 std::to_string(c.location) + (c.border ? " with border" : " without border"));
+    world().setView(Box(Position(0, 0), c.horizontal, c.vertical));
+    view->setBorder(c.border);
+    view->setLocation(static_cast<ViewObjectLocation>(c.location));
+    EXPECT_EQ(view->getPosition().getX(), c.expected.getX());
+    EXPECT_EQ(view->getPosition().getY(), c.expected.getY());
+  }
+}
+
 TEST_F(ViewObjects, BorderChangedAfterwardsDoesNotMoveTheObject) {
   ViewObject* const view = make();
   view->setLocation(LOWER_LEFT);

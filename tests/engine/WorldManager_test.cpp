@@ -153,10 +153,16 @@ TEST_F(WorldManagerTest, NullObjectsAreRefusedAndTheWorldStaysAsItWas) {
   EXPECT_FALSE(world.insertObject(nullptr));
   EXPECT_FALSE(world.removeObject(nullptr));
   world.markForDelete(nullptr);
-  for (const char* caller :
-       {"WorldManager::insertObject()", "WorldManager::removeObject()", "WorldManager::markForDelete()"}) {
+  // A null mover onto the probe's cell: no collision with it, no move.
+  EXPECT_TRUE(world.isCollision(nullptr, Position(1, 1)).isEmpty());
+  EXPECT_EQ(world.moveObject(nullptr, Position(1, 1)), -1);
+  EXPECT_TRUE(journal.empty()) << "the probe received no event";
+  for (const char* caller : {"WorldManager::insertObject()", "WorldManager::removeObject()",
+                             "WorldManager::markForDelete()", "WorldManager::isCollision()",
+                             "WorldManager::moveObject()"}) {
     EXPECT_EQ(harness::countLogLines(caller, "null object refused"), 1) << caller;
   }
+  EXPECT_EQ(refusals(), 0) << "a null mover is not a refused move";
   EXPECT_EQ(world.getAllObjects().getCount(), 1);
   EXPECT_EQ(world.getAllObjects().at(0), probe);
 
