@@ -2,6 +2,7 @@
 #define BRIMSTACK_SPRITE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,12 @@
 // the program; objects only point at them, so a sprite is never copied.
 //
 // The capacity is a limit, not an allocation: a sprite file may declare far more frames
-// than it holds. Frames are kept as their sizes and one string of all their characters,
-// so a frame costs a few bytes beyond its characters, and empty frames added after the
-// last frame with content cost nothing at all.
+// than it holds. The frames are kept compactly, so that a sprite never takes much more
+// memory than its file: the characters of all frames in one string, and for each frame
+// a record of a byte or two (its length, and its size where it differs from the frame
+// before). A run of empty frames is one record, and empty frames after the last frame
+// with content take none. A mark every few dozen records lets getFrame start near the
+// frame it looks for.
 class Sprite {
  public:
   // Room for maxFrames frames; a negative capacity is taken as 0.
@@ -38,21 +42,33 @@ class Sprite {
   void setLabel(std::string label) { label_ = std::move(label); }
 
  private:
+  // Where decoding can start: the first frame of a record, with the size in force and
+  // the offsets of that record and of the frame's characters.
+  struct Mark {
+    int frame;
+    int width;
+    int height;
+    std::size_t record;
+    std::size_t characters;
+  };
+
+  void addRecord(unsigned kind, std::uint64_t value);
+  void addNumber(std::uint64_t number);
+
   int width_ = 0;
   int height_ = 0;
   int maxFrameCount_ = 0;
   int frameCount_ = 0;
   int color_ = 0;
   std::string label_;
-  struct StoredFrame {
-    int width;
-    int height;
-    // Where the frame's characters end in characters_; they start where the previous
-    // frame's end.
-    std::size_t end;
-  };
-  // Frames 0 .. frames_.size() - 1; the frames counted beyond them are empty.
-  std::vector<StoredFrame> frames_;
+  // Frames 0 .. storedCount_ - 1 have records; the frames counted beyond them are empty.
+  int storedCount_ = 0;
+  // The size of the last frame with content, which the next one is recorded against.
+  int lastWidth_ = 0;
+  int lastHeight_ = 0;
+  int recordsSinceMark_ = 0;
+  std::vector<std::uint8_t> records_;
+  std::vector<Mark> marks_;
   std::string characters_;
 };
 

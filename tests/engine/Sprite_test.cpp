@@ -111,6 +111,58 @@ TEST(Sprites, HandsOutCopiesOfAddedFramesOnlyInOrderOfAdding) {
   EXPECT_EQ(sprite.getFrame(2).getWidth(), 2);
 }
 
+// Frames are stored compactly; whatever their sizes, lengths and the empty frames
+// between them, each reads back as it was added.
+TEST(Sprites, ThousandsOfFramesOfMixedSizesWithEmptyRunsReadBackAsAdded) {
+  std::vector<Frame> added;
+  const int sizes[] = {0, 1, -1, 3, 63, 64, 127, 128, INT_MAX, INT_MIN, -300};
+  // Runs of empty frames shorter and longer than any stretch getFrame looks through.
+  const int emptyRuns[] = {0, 1, 2, 63, 64, 65, 200};
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 10 == 0) {
+      for (int e = 0; e < emptyRuns[i / 10 % 7]; ++e) {
+        added.push_back(Frame());
+      }
+    }
+    // Long stretches of one size, and now and then a new one; lengths from 0 to
+    // several hundred characters, so that they take one byte or more to record.
+    const int width = sizes[i / 100 % 11];
+    const int height = sizes[i / 45 % 11];
+    std::string characters;
+    for (int c = 0; c < i * 37 % 400; ++c) {
+      characters += static_cast<char>((i + c) % 256);
+    }
+    added.push_back(Frame(width, height, characters));
+  }
+  // A frame with no characters but a size, and characters without a size, are not empty.
+  added.push_back(Frame(0, 5, ""));
+  added.push_back(Frame(0, 0, "a"));
+  added.push_back(Frame(7, 0, ""));
+  added.push_back(Frame());
+  added.push_back(Frame());
+
+  Sprite sprite(static_cast<int>(added.size()));
+  for (const Frame& frame : added) {
+    ASSERT_EQ(sprite.addFrame(frame), 1);
+  }
+  ASSERT_EQ(sprite.getFrameCount(), static_cast<int>(added.size()));
+  // Read back out of order as well: every lookup stands on its own.
+  for (size_t step : {size_t{1}, size_t{997}}) {
+    for (size_t n = 0; n < added.size(); ++n) {
+      const size_t i = n * step % added.size();
+      const Frame frame = sprite.getFrame(static_cast<int>(i));
+      if (frame.getWidth() != added[i].getWidth() || frame.getHeight() != added[i].getHeight() ||
+          frame.getFrame() != added[i].getFrame()) {
+        ADD_FAILURE() << "frame " << i << " reads back as " << frame.getWidth() << " x " << frame.getHeight()
+                      << " with " << frame.getFrame().size() << " characters, added as " << added[i].getWidth()
+                      << " x " << added[i].getHeight() << " with " << added[i].getFrame().size();
+        return;
+      }
+    }
+  }
+  expectEmpty(sprite.getFrame(static_cast<int>(added.size())));
+}
+
 TEST(Sprites, AddedFrameIsACopyOfTheCallersFrame) {
   Sprite sprite(1);
   Frame frame(3, 1, "abc\r");
