@@ -26,6 +26,7 @@ bool LogFile::open(std::uint64_t limit) {
   }
   file_.reset(std::fopen(name_.c_str(), "w"));
   written_ = 0;
+  lost_ = false;
   return file_ != nullptr;
 }
 
@@ -36,6 +37,25 @@ void LogFile::close() {
   file_.reset();
   replaced_.reset();
   replacedSize_ = 0;
+  lost_ = false;
+}
+
+bool LogFile::reopen(bool now) {
+  if (!lost_) {
+    return false;
+  }
+  if (now || leftOut_ % LOG_REOPEN_INTERVAL == 0) {
+    file_.reset(std::fopen(name_.c_str(), "w"));
+    if (file_) {
+      lost_ = false;
+      written_ = 0;
+      return true;
+    }
+  }
+  if (!now) {
+    ++leftOut_;
+  }
+  return false;
 }
 
 std::FILE* LogFile::reserve(std::uint64_t bytes) {
@@ -49,6 +69,8 @@ std::FILE* LogFile::reserve(std::uint64_t bytes) {
   if (written_ + bytes > half) {
     rotate();
     if (!file_) {
+      lost_ = true;
+      leftOut_ = 1;
       return nullptr;
     }
   }

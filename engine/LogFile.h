@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+// After a rotation that could open no new file, opening it is tried again once in this
+// many lines that find it missing: a passing failure (no file handle or inode to spare)
+// does not silence the log for good, and while it lasts a line costs no system call.
+inline constexpr int LOG_REOPEN_INTERVAL = 64;
+
 // A text file that, with a limit L, never holds more than L bytes on disk together with
 // its older half: when the next line would take the file past L / 2, it is closed,
 // renamed to the older name (replacing the file there) and started afresh. The caller
@@ -28,6 +33,12 @@ class LogFile {
   bool open(std::uint64_t limit);
   // Flushes and closes the file, and lets go of a replaced one.
   void close();
+  // For a line that finds no file after a failed rotation: opens the file again with
+  // mode "w" when a try is due (every LOG_REOPEN_INTERVAL lines, or at once with now).
+  // True when it is open again; false otherwise, and always when no rotation failed.
+  bool reopen(bool now);
+  // Lines left out since the failed rotation, the one that found no file included.
+  std::uint64_t leftOut() const { return leftOut_; }
 
   // The open stream, or null.
   std::FILE* stream() const { return file_.get(); }
@@ -58,6 +69,9 @@ class LogFile {
   std::uint64_t limit_ = 0;
   std::uint64_t written_ = 0;
   std::uint64_t replacedSize_ = 0;
+  // Set when a rotation could open no new file, until it is open again or closed.
+  bool lost_ = false;
+  std::uint64_t leftOut_ = 0;
 };
 
 #endif

@@ -77,7 +77,7 @@ int LogManager::startUp(bool) {
 
 int LogManager::shutDown() {
   setStarted(false);
-  if (file_.stream() != nullptr) {
+  if (file_.stream() != nullptr || reopen(true)) {
     log("LogManager::shutDown()", "Log Closed");
     file_.close();
   }
@@ -104,8 +104,17 @@ void LogManager::log(const char* caller, const char* format, ...) {
   va_end(args);
 }
 
+bool LogManager::reopen(bool now) {
+  if (!file_.reopen(now)) {
+    return false;
+  }
+  log("LogManager::log()", "Log Reopened: %llu lines were left out while no log file could be opened",
+      static_cast<unsigned long long>(file_.leftOut()));
+  return true;
+}
+
 void LogManager::write(const char* caller, const char* format, va_list args) {
-  if (file_.stream() == nullptr) {
+  if (file_.stream() == nullptr && !reopen(false)) {
     return;
   }
   // The message is formatted before anything is written, so that the line's length is

@@ -27,7 +27,8 @@ inline constexpr std::uint64_t LOG_DEFAULT_LIMIT = 64ULL * 1024 * 1024;
 // would take LOG_FILE_NAME past L / 2, the file is completed and closed, renamed to
 // LOG_ROTATED_NAME (replacing the older one) and started afresh (see LogFile). Both
 // files hold whole lines, the newest in LOG_FILE_NAME. A single line longer than L / 2
-// is left out.
+// is left out. When no new file can be opened after a rotation, the log tries again
+// at later lines and at shut down, and says how many lines it left out once it is back.
 class LogManager : public Manager {
  public:
   static LogManager& getInstance();
@@ -58,6 +59,9 @@ class LogManager : public Manager {
   ~LogManager() override;
 
   void write(const char* caller, const char* format, va_list args);
+  // Tries to get the file back after a failed rotation (see LogFile::reopen) and, once
+  // it is back, logs how many lines were left out.
+  bool reopen(bool now);
 
   bool flush_ = false;
   LogFile file_{LOG_FILE_NAME, LOG_ROTATED_NAME};

@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -400,6 +401,96 @@ TEST(LogLimit, FullDiskNeitherFailsTheCallsNorStopsTheLogOnceThereIsRoomAgain) {
   EXPECT_EQ(live.compare(0, kFillerPrefix.size(), kFillerPrefix), 0);
   ASSERT_GE(live.size(), last.size());
   EXPECT_EQ(live.substr(live.size() - last.size()), last);
+}
+
+// A passing failure that keeps the log from opening a new file, started and ended at
+// will: every file handle in use, or a folder standing where the file would be created.
+struct Outage {
+  const char* name;
+  bool (*start)();
+  void (*end)();
+};
+
+rlimit savedFileLimit{};
+
+bool takeEveryFileHandle() {
+  if (getrlimit(RLIMIT_NOFILE, &savedFileLimit) != 0) {
+    return false;
+  }
+  const rlimit none{0, savedFileLimit.rlim_max};
+  return setrlimit(RLIMIT_NOFILE, &none) == 0;
+}
+
+void giveFileHandlesBack() { setrlimit(RLIMIT_NOFILE, &savedFileLimit); }
+
+// The open file lives on without its name. With a folder of that name, and a folder
+// with something in it as the older file, the rotation can neither rename nor create.
+bool putFoldersInPlace() {
+  return unlink(LOG_FILE_NAME) == 0 && mkdir(LOG_FILE_NAME, 0755) == 0 && mkdir(kRotated, 0755) == 0 &&
+         mkdir((std::string(kRotated) + "/keep").c_str(), 0755) == 0;
+}
+
+void takeFolderAway() { rmdir(LOG_FILE_NAME); }
+
+std::string lostNotice(std::uint64_t lost) {
+  return harness::logLine("LogManager::log()", "Log Reopened: " + std::to_string(lost) +
+                                                   " lines were left out while no log file could be opened");
+}
+
+TEST(LogLimit, NoFileAfterARotationIsTriedAgainAtLaterLinesAndTheLogSaysWhatItLost) {
+  const Outage outages[] = {
+      {"too many open files", takeEveryFileHandle, giveFileHandlesBack},
+      {"a folder in the file's place", putFoldersInPlace, takeFolderAway},
+  };
+  // Long enough for tries that fail while the outage lasts, and ending between two tries.
+  const int kDuring = 2 * LOG_REOPEN_INTERVAL + 5;
+  setenv(kVariable, "2K", 1);
+  LogManager& log = LogManager::getInstance();
+  for (const Outage& outage : outages) {
+    for (const bool byShutDown : {false, true}) {
+      SCOPED_TRACE(std::string(outage.name) + (byShutDown ? ", back at shut down" : ", back at a later line"));
+      unlink(kRotated);
+      log.startUp(true);
+      const std::string first = fillToHalfOf2K();
+      ASSERT_TRUE(outage.start()) << "the outage cannot be made here";
+      // The first of these lines finds the file full and no new file to open.
+      for (int i = 0; i < kDuring; ++i) {
+        log.log("During::outage()", "line %i", i);
+      }
+      outage.end();
+      std::vector<std::string> expected;
+      int after = 0;
+      if (byShutDown) {
+        // The log tries once more for its last line.
+        log.log("After::outage()", "line %i", after++);
+        EXPECT_EQ(sizeOf(LOG_FILE_NAME), -1) << "no try at every line";
+        log.shutDown();
+        expected = {lostNotice(static_cast<std::uint64_t>(kDuring + after)),
+                    harness::logLine("LogManager::shutDown()", "Log Closed")};
+      } else {
+        // It tries again every so many lines, never at every line: the line right after
+        // the outage is still left out.
+        while (sizeOf(LOG_FILE_NAME) < 0 && after <= LOG_REOPEN_INTERVAL) {
+          log.log("After::outage()", "line %i", after++);
+        }
+        const int kept = after - 1;
+        EXPECT_GT(kept, 0) << "no try at every line";
+        EXPECT_LE(kept, LOG_REOPEN_INTERVAL);
+        log.log("After::outage()", "line %i", after++);
+        log.shutDown();
+        expected = {lostNotice(static_cast<std::uint64_t>(kDuring + kept)),
+                    harness::logLine("After::outage()", "line " + std::to_string(kept)),
+                    harness::logLine("After::outage()", "line " + std::to_string(kept + 1)),
+                    harness::logLine("LogManager::shutDown()", "Log Closed")};
+      }
+      EXPECT_EQ(harness::logLines(), expected);
+      if (outage.start == takeEveryFileHandle) {
+        EXPECT_EQ(harness::readFile(kRotated), first) << "the completed file is kept";
+      }
+      rmdir((std::string(kRotated) + "/keep").c_str());
+      rmdir(kRotated);
+    }
+  }
 }
 
 }  // namespace
