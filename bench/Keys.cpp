@@ -8,6 +8,11 @@ int up() { return KEY_UP; }
 int down() { return KEY_DOWN; }
 int left() { return KEY_LEFT; }
 int right() { return KEY_RIGHT; }
-void push(int key) { ungetch(key); }
+
+void queue(const std::vector<int>& keys) {
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    ungetch(*key);
+  }
+}
 
 }  // namespace keys

@@ -1,0 +1,22 @@
+#ifndef QUAZOR_BENCH_TABLE_H
+#define QUAZOR_BENCH_TABLE_H
+
+// The benchmark's printed table on standard output: a header that explains the columns,
+// one row per scenario, and the slowest steps of a scenario as lines of text.
+
+#include <string>
+#include <vector>
+
+#include "Result.h"
+#include "Scenarios.h"
+
+namespace bench {
+
+void printHeader();
+void printRow(const Scenario& scenario, const Result& result);
+// The lines that list a scenario's slowest steps, its name first.
+std::vector<std::string> slowestRows(const Scenario& scenario, const Result& result);
+
+}  // namespace bench
+
+#endif
