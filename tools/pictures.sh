@@ -51,7 +51,9 @@ picture() {
 }
 
 mkdir -p docs
-t new-session -d -s main -x 80 -y 24 "cd '$scratch' && exec env TERM=screen-256color '$root/build/quazor'"
+# The paths go to tmux as arguments, never as text of a command line: given more than
+# one argument, tmux runs the command itself rather than through a shell.
+t new-session -d -s main -x 80 -y 24 -c "$scratch" -- env TERM=screen-256color "$root/build/quazor"
 
 # The title, once its picture has had a moment to draw its trail.
 wait_for "Press SPACE to start"

@@ -49,7 +49,7 @@ binary="$work/quazor"
 mkdir -p "$work/game" "$work/reports"
 cp -r sprites "$work/game/"
 socket="$work/tmux.sock"
-printf 'set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
+printf 'set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\nset -g default-terminal screen-256color\n' >"$work/tmux.conf"
 tmx() { tmux -S "$socket" -f "$work/tmux.conf" "$@"; }
 sampler=
 cleanup() {
@@ -65,19 +65,17 @@ trap cleanup EXIT
 asan="log_path=$work/reports/asan:detect_leaks=1:quarantine_size_mb=4:exitcode=86"
 ubsan="log_path=$work/reports/ubsan:print_stacktrace=1:halt_on_error=1:exitcode=87"
 # The shell in front of the game writes its exit status to a file: tmux does not always
-# record the status of a pane whose program ended.
-limit_env=
-if [ -n "${BRIMSTACK_LOG_LIMIT+set}" ]; then limit_env="BRIMSTACK_LOG_LIMIT='$BRIMSTACK_LOG_LIMIT'"; fi
-tmx new-session -d -s soak -x "$columns" -y "$rows" \
-  "cd '$work/game' && env -u BRIMSTACK_LOG_LIMIT $limit_env TERM=screen-256color ASAN_OPTIONS='$asan' UBSAN_OPTIONS='$ubsan' '$binary'; echo \$? >'$work/status'"
+# record the status of a pane whose program ended. Every value reaches the game as it
+# is: the environment through tmux's -e, the paths as arguments of that shell, never as
+# text of a command line.
+environment=(-e "ASAN_OPTIONS=$asan" -e "UBSAN_OPTIONS=$ubsan")
+if [ -n "${BRIMSTACK_LOG_LIMIT+set}" ]; then environment+=(-e "BRIMSTACK_LOG_LIMIT=$BRIMSTACK_LOG_LIMIT"); fi
+tmx new-session -d -s soak -x "$columns" -y "$rows" -c "$work/game" "${environment[@]}" -- \
+  bash -c '"$1"; echo $? >"$2"' soak "$binary" "$work/status"
 
-# The limit the game applies: a whole number with an optional K, M or G; 0 for none;
-# unset, empty or anything else for the default, 64M.
-limit=$((64 << 20))
-if [[ "${BRIMSTACK_LOG_LIMIT:-}" =~ ^([0-9]+)([KMG]?)$ ]]; then
-  limit=$((10#${BASH_REMATCH[1]}))
-  case ${BASH_REMATCH[2]} in K) limit=$((limit << 10)) ;; M) limit=$((limit << 20)) ;; G) limit=$((limit << 30)) ;; esac
-fi
+# The limit the game applies, worked out as the game does (tools/loglimit.sh): a
+# decimal number of bytes, which may pass 2^63.
+limit=$(bash tools/loglimit.sh ${BRIMSTACK_LOG_LIMIT+"$BRIMSTACK_LOG_LIMIT"})
 
 screen() { tmx capture-pane -p -t soak 2>/dev/null || true; }
 alive() { kill -0 "$pid" 2>/dev/null; }
@@ -99,7 +97,7 @@ wait_for() {
 }
 key() { tmx send-keys -t soak "$@"; }
 
-# The game is the shell's child (env hands over to it).
+# The game is the child of the shell in front of it.
 shell=$(tmx display -p -t soak '#{pane_pid}')
 pid=
 for ((i = 0; i < 100; i++)); do
@@ -276,7 +274,8 @@ if [ "$limit" = 0 ]; then
   echo "soak: largest total of the log files: $largest bytes (no limit)"
 else
   echo "soak: largest total of the log files: $largest bytes ($((largest >> 20)) MiB), limit $limit bytes"
-  if [ "$largest" -gt "$limit" ]; then
+  # Compared as strings of digits: the limit may pass bash's integers.
+  if [ ${#largest} -gt ${#limit} ] || { [ ${#largest} -eq ${#limit} ] && [[ "$largest" > "$limit" ]]; }; then
     fail "the log files held $largest bytes, more than the limit of $limit"
   fi
 fi
