@@ -3,7 +3,6 @@
 // the pictures depend on; the test reads the SVG back cell by cell.
 
 #include <map>
-#include <regex>
 #include <string>
 #include <utility>
 
@@ -28,22 +27,36 @@ struct Drawn {
 };
 using Picture = std::map<std::pair<int, int>, Drawn>;  // by row, then column
 
-std::pair<int, int> cellOf(const std::string& x, const std::string& y) {
-  return {(std::stoi(y) - kMargin) / kCellHeight, (std::stoi(x) - kMargin) / kCellWidth};
+// The value of an attribute of one element, empty when it has none.
+std::string attribute(const std::string& element, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  const size_t start = element.find(key);
+  if (start == std::string::npos) {
+    return std::string();
+  }
+  const size_t value = start + key.size();
+  return element.substr(value, element.find('"', value) - value);
 }
 
+std::pair<int, int> cellOf(const std::string& element) {
+  return {(std::stoi(attribute(element, "y")) - kMargin) / kCellHeight,
+          (std::stoi(attribute(element, "x")) - kMargin) / kCellWidth};
+}
+
+// The cells of the picture: the script writes one element per line, a rectangle behind
+// a cell with a background, a text element for a character.
 Picture read(const std::string& svg) {
   Picture picture;
-  const std::regex rect(R"re(<rect x="(\d+)" y="(\d+)" width="\d+" height="\d+" fill="([^"]*)"/>)re");
-  const std::regex text(R"re(<text x="(\d+)" y="(\d+)" fill="([^"]*)"( font-weight="bold")?>([^<]*)</text>)re");
-  for (std::sregex_iterator at(svg.begin(), svg.end(), rect), end; at != end; ++at) {
-    picture[cellOf((*at)[1], (*at)[2])].background = (*at)[3];
-  }
-  for (std::sregex_iterator at(svg.begin(), svg.end(), text), end; at != end; ++at) {
-    Drawn& cell = picture[cellOf((*at)[1], (*at)[2])];
-    cell.fill = (*at)[3];
-    cell.bold = (*at)[4].matched;
-    cell.text = (*at)[5];
+  for (const std::string& element : scripts::linesOf(svg)) {
+    if (element.rfind("<rect x=", 0) == 0) {
+      picture[cellOf(element)].background = attribute(element, "fill");
+    } else if (element.rfind("<text ", 0) == 0) {
+      Drawn& cell = picture[cellOf(element)];
+      cell.fill = attribute(element, "fill");
+      cell.bold = attribute(element, "font-weight") == "bold";
+      const size_t open = element.find('>') + 1;
+      cell.text = element.substr(open, element.rfind("</text>") - open);
+    }
   }
   return picture;
 }
