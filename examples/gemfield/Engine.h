@@ -1,8 +1,9 @@
 #ifndef GEMFIELD_ENGINE_H
 #define GEMFIELD_ENGINE_H
 
-// The engine headers the game uses, in one place: every other file of the game includes
-// this one and names the engine's classes unqualified.
+// The engine headers the game uses, in one place. Every other file of the game includes
+// this one, and the game's namespace takes in the engine's, so that the game names the
+// engine's classes unqualified.
 
 #include "Box.h"
 #include "Event.h"
@@ -20,5 +21,11 @@
 #include "Sprite.h"
 #include "ViewObject.h"
 #include "WorldManager.h"
+
+namespace brimstack {}
+
+namespace gemfield {
+using namespace brimstack;
+}
 
 #endif
