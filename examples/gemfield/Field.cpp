@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Gem.h"
+#include "Miner.h"
 #include "Rock.h"
 
 namespace gemfield {
@@ -22,13 +23,16 @@ constexpr int kGemCount = 40;
 // The same field on every run and every machine: the generator's sequence is fixed by
 // the standard, and its numbers are taken without a distribution, whose results are not.
 constexpr std::minstd_rand::result_type kSeed = 20260101;
-// Nothing is scattered this close to the start. The first steps meet only the gem put in
-// reach on the right and the rock put in the way above.
+// Nothing is scattered this close to the start. The first steps meet only what is put
+// there: a gem in reach on the right, a rock in the way above, and a rock just beside
+// the way down, which the miner passes without touching it.
 constexpr int kClearColumns = 9;
 constexpr int kClearRows = 5;
 constexpr int kFirstGemX = START_X + 5;
-constexpr int kFirstRockX = START_X + 1;
-constexpr int kFirstRockY = START_Y - 3;
+constexpr int kRockAboveX = START_X + 1;
+constexpr int kRockAboveY = START_Y - 3;
+constexpr int kRockBesideX = START_X + MINER_WIDTH;
+constexpr int kRockBesideY = START_Y + 1;
 
 constexpr const char* kHelp = "arrows or w a s d: walk   click: walk there   q: quit";
 constexpr const char* kBanner = "Every gem found! q quits.";
@@ -86,8 +90,10 @@ void Field::scatter() {
   new Gem(Position(kFirstGemX, START_Y));
   place(kFirstGemX, START_Y);
   ++gemCount_;
-  new Rock(Position(kFirstRockX, kFirstRockY));
-  place(kFirstRockX, kFirstRockY);
+  new Rock(Position(kRockAboveX, kRockAboveY));
+  place(kRockAboveX, kRockAboveY);
+  new Rock(Position(kRockBesideX, kRockBesideY));
+  place(kRockBesideX, kRockBesideY);
 
   std::minstd_rand random(kSeed);
   const auto pick = [&random](int count) { return 1 + static_cast<int>(random() % static_cast<unsigned>(count)); };
@@ -95,7 +101,7 @@ void Field::scatter() {
     return x >= START_X - kClearColumns && x <= START_X + kClearColumns && y >= START_Y - kClearRows &&
            y <= START_Y + kClearRows;
   };
-  int rocks = 1;
+  int rocks = 2;
   // Far more tries than the field can need; the loop ends even on a crowded field.
   for (int attempt = 0; attempt < 100 * (kRockCount + kGemCount) && (rocks < kRockCount || gemCount_ < kGemCount);
        ++attempt) {

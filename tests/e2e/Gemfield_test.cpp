@@ -236,8 +236,10 @@ TEST_F(Gemfield, KeysWalkTheMinerAndTheViewFollowsIt) {
   } cases[] = {
       {"a step right", {"Right"}, 1, 0, 0},
       {"the letters walk as the arrows do", {"w", "a", "a", "s", "s", "d"}, -1, 1, 0},
-      {"onto the gem in reach on the right", {"Right", "Right", "Right"}, 3, 0, 1},
+      {"up to the gem in reach on the right", {"Right", "Right"}, 2, 0, 0},
+      {"onto the gem", {"Right", "Right", "Right"}, 3, 0, 1},
       {"into the rock above, which stops the miner", {"Up", "Up", "Up", "Up", "Up"}, 0, -2, 0},
+      {"down past the rock just beside the way", {"Down", "Down", "Down"}, 0, 3, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,10 +249,12 @@ TEST_F(Gemfield, KeysWalkTheMinerAndTheViewFollowsIt) {
     const Hud start = started();
     const Rows before = tmux().rows();
     expectMinerInTheMiddle(before);
-    // What the first screen holds near the miner: the gem three cells past its right
-    // end, the rock three rows above its middle.
+    // What the first screen holds near the miner, whose cells are the middle one and
+    // its neighbours: a gem three cells past its right end, a rock three rows above its
+    // middle, and a rock a row down, just right of its right end.
     EXPECT_EQ(cellOf(before, columns_ / 2 + 4, rows_ / 2), '*') << tmux().screen();
     EXPECT_EQ(cellOf(before, columns_ / 2, rows_ / 2 - 3), '%') << tmux().screen();
+    EXPECT_EQ(cellOf(before, columns_ / 2 + 2, rows_ / 2 + 1), '%') << tmux().screen();
 
     press(c.keys);
     settle();
