@@ -188,6 +188,30 @@ void Tmux::keys(const std::vector<std::string>& names) {
 
 void Tmux::type(const std::string& text) { run("send-keys -t main -l " + shellQuote(text)); }
 
+// tmux has no mouse of its own here (no client is attached), so the report is written to
+// the pane as raw bytes.
+void Tmux::click(int column, int row, MouseReport report) {
+  std::string bytes;
+  if (report == MouseReport::X10) {
+    // Button, column and row each as one byte, offset by 32; columns and rows count from 1.
+    const auto x10 = [column, row](int button) {
+      return std::string("\033[M") + static_cast<char>(32 + button) + static_cast<char>(33 + column) +
+             static_cast<char>(33 + row);
+    };
+    bytes = x10(0) + x10(3);  // press, then release (button 3 means "released")
+  } else {
+    const std::string cell = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+    bytes = "\033[<0;" + cell + "M\033[<0;" + cell + "m";
+  }
+  std::string arguments = "send-keys -t main -H";
+  for (const char c : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    arguments += std::string(" ") + hex;
+  }
+  run(arguments);
+}
+
 void Tmux::resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;

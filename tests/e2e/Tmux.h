@@ -40,6 +40,13 @@ std::string makeGameDir(bool withSprites = true);
 // The log file of a game started in dir.
 std::string readLog(const std::string& dir);
 
+// The two forms in which a terminal reports the mouse to a program that asked for it.
+// Curses reads the form that TERM's terminfo entry names (its kmous capability).
+enum class MouseReport {
+  X10,  // ESC [ M and three bytes: screen-256color
+  SGR,  // ESC [ < button ; column ; row, then M or m: xterm-256color
+};
+
 class Tmux {
  public:
   Tmux(int columns, int rows);
@@ -56,6 +63,10 @@ class Tmux {
   void keys(const std::vector<std::string>& names);
   // Literal text, byte for byte.
   void type(const std::string& text);
+  // A click of the first mouse button on a cell of the pane (column and row from 0): the
+  // press and the release, written to the program as the terminal would report them.
+  // The X10 form reaches columns and rows up to 222.
+  void click(int column, int row, MouseReport report);
   void resize(int columns, int rows);
 
   // The visible screen, one line per row, trailing blanks trimmed.
