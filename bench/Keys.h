@@ -2,8 +2,8 @@
 #define QUAZOR_BENCH_KEYS_H
 
 // Key presses for the scripted matches. They go into curses' own input queue, so the
-// input manager reads them exactly as it reads typed keys, one per step. Kept apart so
-// that the curses header (and its macros) stays out of the benchmark's other code.
+// input manager reads them exactly as it reads typed keys. Kept apart so that the curses
+// header (and its macros) stays out of the benchmark's other code.
 namespace keys {
 
 int up();
