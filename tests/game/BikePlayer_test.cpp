@@ -111,7 +111,7 @@ TEST_F(PlayerBike, ATurnThenTheReverseOfTheLastMoveBeforeTheBikeHasMovedOnIsIgno
     arena.steps(2);
     arena.press(KEY_RIGHT);
     arena.steps(2);
-    ASSERT_EQ(arena.row(6), "          + =>      ");
+    ASSERT_EQ(arena.row(6), "          +==>      ");
 
     arena.press(c.turn);
     arena.step();
@@ -121,7 +121,7 @@ TEST_F(PlayerBike, ATurnThenTheReverseOfTheLastMoveBeforeTheBikeHasMovedOnIsIgno
     arena.step();
     EXPECT_EQ(bike->getDirection(), c.heading);
     EXPECT_EQ(arena.charAt(13, c.rowEntered), glyphOf(c.heading)) << "the bike moved on in its new heading";
-    EXPECT_EQ(arena.row(6), "          + =+      ") << "the corner where it turned";
+    EXPECT_EQ(arena.row(6), "          +==+      ") << "the corner where it turned";
 
     arena.steps(2);
     EXPECT_TRUE(arena.destroyed().empty());

@@ -597,7 +597,8 @@ TEST_F(MatchControl, BorderOfWhiteWallsClosesTheArena) {
   EXPECT_EQ(cells.size(), 204U) << "every border cell, the corners twice";
 
   step(30);
-  EXPECT_EQ(countOf("wall"), 208 + 2 * 30) << "the border lives forever; each bike laid 30 walls";
+  EXPECT_EQ(countOf("wall"), 208 + 2 * 31)
+      << "the border lives forever; each bike laid 31 walls, two in its first step";
   for (int x = 0; x < 80; ++x) {
     for (int y : {0, 23}) {
       const harness::Cell cell = harness::cellAt(x, y);
