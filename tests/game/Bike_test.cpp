@@ -255,11 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BikeTrail, NoMoveCarriesABikeOverWhatStandsOnACellItPasses) {
   struct Case {
     const char* name;
-    bool wallPassed;        // a wall on (6, 5)
-    bool bikePassed;        // red, heading up, on (6, 5)
-    bool bikeOnTarget;      // red, heading up, on (7, 5)
+    bool wallPassed;    // a wall on (6, 5)
+    bool bikePassed;    // red, heading up, on (6, 5)
+    bool bikeOnTarget;  // red, heading up, on (7, 5)
     std::vector<int> destroyed;
-    int redCellsAfter;      // red's cells once the crash is over: its bike and trail
+    int redCellsAfter;  // red's cells once the crash is over: its bike and trail
   };
   const Case cases[] = {
       {"a wall", true, false, false, {kGreen}, 0},
