@@ -736,18 +736,20 @@ INSTANTIATE_TEST_SUITE_P(
       return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
     });
 
-// Every terminal from 1 x 1 to 99 x 50 that the game plays on. A bike takes part wherever
-// its corner has room (inside the border, its first move within the screen); no bike
-// starts on, or moves first into, a cell of another bike's start or first move; and
-// wherever the corners keep the bikes apart, each starts exactly in its corner. Where
-// they would not, a bike keeps its column and heading and starts on another row.
-TEST_F(MatchControl, OnEveryTerminalTheBikesStartApartAndInTheirCornersWhereverTheyCan) {
+// The corners' start rows (4 and H - 4) and columns (2 and W - 2) come within a first
+// move of each other only on low or narrow terminals: every terminal up to 10 rows or
+// 10 columns high or wide, up to 99 x 50, is tried. A bike takes part wherever its
+// corner has room (inside the border, its first move within the screen); no bike starts
+// on, or moves first into, a cell of another bike's start or first move; and wherever
+// the corners keep the bikes apart, each starts exactly in its corner. Where they would
+// not, a bike keeps its column and heading and starts on another row.
+TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersWhereverTheyCan) {
   start();
   reach(MENU);
   press({'3', '4'});
   int moved = 0;
   for (int w = 1; w <= 99; ++w) {
-    for (int h = 1; h <= 50 && w * h <= 4999; ++h) {
+    for (int h = 1; h <= (w <= 10 ? 50 : 10); ++h) {
       const StartCell corners[] = {{kGreen, 2, 4}, {kRed, w - 2, h - 4}, {kBlue, 2, h - 4}, {kYellow, w - 2, 4}};
       std::vector<StartCell> roomy;
       bool cornersApart = true;
@@ -783,7 +785,7 @@ TEST_F(MatchControl, OnEveryTerminalTheBikesStartApartAndInTheirCornersWhereverT
         }
       }
       press(kSpace);
-      step();
+      world().executeMarkedForDelete();  // no step: nothing needs drawing here
       ASSERT_EQ(state(), MENU);
       if (HasFailure()) {
         return;
