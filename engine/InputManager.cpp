@@ -41,7 +41,12 @@ int InputManager::startUp() {
   GraphicsManager& graphics = GraphicsManager::getInstance();
   WINDOW* const screen = graphics.getStdScrn();
   // The game loop reads input every step and must never wait for a key, whichever way
-  // start-up ends: reads are made non-blocking on every path that gives up early.
+  // start-up ends: reads are made non-blocking on every path that gives up early. Even a
+  // non-blocking read waits for the rest of an escape sequence after an Escape byte, by
+  // default for a whole second; that wait is shortened first, on every path.
+  if (screen != nullptr) {
+    set_escdelay(ESCAPE_DELAY_MS);
+  }
   if (!graphics.isStarted()) {
     if (screen != nullptr) {
       nodelay(screen, TRUE);
@@ -81,12 +86,19 @@ int InputManager::shutDown() {
 }
 
 void InputManager::getInput() {
-  LogManager& log = LogManager::getInstance();
-  log.log("InputManager::getInput()", "checking for input...");
-  const int code = wgetch(stdscr);
-  if (code == ERR) {
-    return;
+  LogManager::getInstance().log("InputManager::getInput()", "checking for input...");
+  // Every code waiting, not one a step: two players share the keyboard, and a key held
+  // by one must not keep the other's waiting behind it.
+  for (int taken = 0; taken < MAX_CODES_PER_STEP; ++taken) {
+    const int code = wgetch(stdscr);
+    if (code == ERR) {
+      return;
+    }
+    deliver(code);
   }
+}
+
+void InputManager::deliver(int code) {
   if (code == KEY_MOUSE) {
     MEVENT mouse{};
     if (getmouse(&mouse) == OK) {
@@ -100,7 +112,7 @@ void InputManager::getInput() {
       return;
     }
   }
-  log.log("InputManager::getInput()", "key pressed --------- %i", code);
+  LogManager::getInstance().log("InputManager::getInput()", "key pressed --------- %i", code);
   EventKeyboard event;
   event.setKey(code);
   onEvent(&event);

@@ -5,8 +5,19 @@
 
 #include "Manager.h"
 
-// Reads the keyboard and first-button mouse clicks through curses, at most one code per
-// step and never waiting, and delivers each as a keyboard or mouse event to the objects
+// Codes read in one step at most. Key repeat brings one or two codes a step, so a held
+// key never queues up behind this; a paste of thousands of bytes is taken over a few
+// steps instead of stalling one.
+inline constexpr int MAX_CODES_PER_STEP = 256;
+
+// How long curses waits for the rest of an escape sequence once an Escape byte has come,
+// in milliseconds. Well inside a step, so that a lone Escape does not hold up the game,
+// and long enough for the bytes of an arrow key to arrive together over a slow link.
+inline constexpr int ESCAPE_DELAY_MS = 20;
+
+// Reads the keyboard and first-button mouse clicks through curses, every waiting code in
+// each step (up to MAX_CODES_PER_STEP) in the order typed, never waiting beyond the
+// escape delay, and delivers each as a keyboard or mouse event of its own to the objects
 // registered for "__keyboard__" or "__mouse__", the only tags it accepts.
 class InputManager : public Manager {
  public:
@@ -21,6 +32,9 @@ class InputManager : public Manager {
  private:
   InputManager();
   ~InputManager() override;
+
+  // Turns one code read from curses into its event and delivers it.
+  void deliver(int code);
 };
 
 #endif

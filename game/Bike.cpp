@@ -1,5 +1,7 @@
 #include "Bike.h"
 
+#include <vector>
+
 #include "EventBikeDestroy.h"
 #include "EventCollision.h"
 #include "EventStep.h"
@@ -30,6 +32,40 @@ constexpr Heading kHeadings[] = {
 };
 
 const Heading& headingOf(Direction direction) { return kHeadings[static_cast<int>(direction) & 3]; }
+
+// The cells a move from one cell to another passes over, both ends left out. A bike moves
+// along one axis at a time; a move along both would go along the row first.
+std::vector<Position> cellsBetween(Position from, Position to) {
+  std::vector<Position> cells;
+  const auto toward = [](int value, int target) { return value < target ? value + 1 : value - 1; };
+  Position at = from;
+  while (at.getX() != to.getX() || at.getY() != to.getY()) {
+    if (at.getX() != to.getX()) {
+      at.setX(toward(at.getX(), to.getX()));
+    } else {
+      at.setY(toward(at.getY(), to.getY()));
+    }
+    if (at.getX() != to.getX() || at.getY() != to.getY()) {
+      cells.push_back(at);
+    }
+  }
+  return cells;
+}
+
+// Whether an object on one of the cells stops the mover there, as one on the target cell
+// would stop it in the world's move test.
+bool stoppedOnTheWay(Object* mover, const std::vector<Position>& cells) {
+  const WorldManager& world = WorldManager::getInstance();
+  for (const Position& cell : cells) {
+    const ObjectList colliders = world.isCollision(mover, cell);
+    for (ObjectListIterator it(&colliders); !it.isDone(); it.next()) {
+      if (mover->getSolidState() == BLOCKING && it.currentItem()->getSolidState() == BLOCKING) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -126,23 +162,60 @@ int Bike::eventHandler(Event* event) {
     return 1;
   }
   if (event->isType(COLLISION_EVENT)) {
-    WorldManager::getInstance().markForDelete(this);
+    const auto* const collision = static_cast<EventCollision*>(event);
+    Object* const mover = collision->getObj1();
+    // Run into by a move that a wall stops on its way here: the mover never comes this far.
+    const bool reached = collision->getObj2() != this || mover == nullptr ||
+                         !stoppedOnTheWay(mover, cellsBetween(mover->getPosition(), collision->getPosition()));
+    if (reached) {
+      WorldManager::getInstance().markForDelete(this);
+    }
   }
   return 0;
 }
 
+bool Bike::crashesOnTheWay(const std::vector<Position>& cells) {
+  const WorldManager& world = WorldManager::getInstance();
+  for (const Position& cell : cells) {
+    const ObjectList colliders = world.isCollision(this, cell);
+    bool stopped = false;
+    for (ObjectListIterator it(&colliders); !it.isDone(); it.next()) {
+      Object* const other = it.currentItem();
+      EventCollision collision(this, other, cell);
+      eventHandler(&collision);
+      other->eventHandler(&collision);
+      stopped = stopped || (getSolidState() == BLOCKING && other->getSolidState() == BLOCKING);
+    }
+    if (stopped) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void Bike::setPosition(Position position) {
   const Position old = getPosition();
-  Wall* const wall = new Wall(this, old, wallLength);
+  // The world tests only the target cell, but a move can cover more than one cell (the
+  // first step of a new velocity covers two). The cells between are tested here, in the
+  // order the bike reaches them, and get their walls too: a trail has no gaps, and a
+  // bike never jumps a wall. A move stopped on the way is refused whole, as the world
+  // refuses one stopped at its target: the bike stays, lays nothing, and has its crash.
+  const std::vector<Position> passed = cellsBetween(old, position);
+  if (isSolid() && crashesOnTheWay(passed)) {
+    return;
+  }
   const bool xChanged = old.getX() != position.getX();
   const bool yChanged = old.getY() != position.getY();
+  char straight = '#';
   if (xChanged && !yChanged) {
-    wall->setImageChar('=');
+    straight = '=';
   } else if (yChanged && !xChanged) {
-    wall->setImageChar('|');
+    straight = '|';
   }
-  if (lastDirection != direction) {
-    wall->setImageChar('+');
+  Wall* const wall = new Wall(this, old, wallLength);
+  wall->setImageChar(lastDirection != direction ? '+' : straight);
+  for (const Position& cell : passed) {
+    (new Wall(this, cell, wallLength))->setImageChar(straight);
   }
   lastDirection = direction;
   Object::setPosition(position);

@@ -1,14 +1,16 @@
 #ifndef QUAZOR_BIKE_H
 #define QUAZOR_BIKE_H
 
+#include <vector>
+
 #include "Object.h"
 
 enum Direction : int { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3 };
 
 // A bike moves in one of four directions, a cell per step along a row and every second
-// step along a column, and lays a wall on every cell it leaves. Any collision destroys
-// it; its destructor removes its whole trail and reports its colour to the match
-// controller. Also the grid look-ahead that the computer bikes decide with.
+// step along a column, and lays a wall on every cell it leaves or passes over. Any
+// collision destroys it; its destructor removes its whole trail and reports its colour to
+// the match controller. Also the grid look-ahead that the computer bikes decide with.
 class Bike : public Object {
  public:
   Bike(Direction heading, int bikeColor, Position start, float bikeSpeed);
@@ -34,8 +36,12 @@ class Bike : public Object {
   // Marks this bike's own walls for deletion.
   void deleteWalls();
 
+  // A collision destroys the bike, unless it was run into by a move that something
+  // solid stops on the way.
   int eventHandler(Event* event) override;
-  // Lays a wall on the cell being left ('=', '|', '+' where the bike turned), then moves.
+  // Lays a wall on the cell being left ('=', '|', '+' where the bike turned) and on every
+  // cell passed over, then moves; a move with something solid on a cell passed over is
+  // refused, with a collision for the bike and for what it met.
   void setPosition(Position position) override;
   void draw() override;
 
@@ -43,6 +49,10 @@ class Bike : public Object {
   void setWallLength(int length) { wallLength = length; }
 
  private:
+  // Tests the cells in order and delivers the collisions met on the first cell that
+  // stops the bike; true if one does.
+  bool crashesOnTheWay(const std::vector<Position>& cells);
+
   float speed;
   Direction direction;
   int color;

@@ -43,8 +43,32 @@ constexpr const char* kSizeErrorExit = "use ctrl + c to exit";
 constexpr int kSizeErrorGap = 3;
 
 // A new bike's first step along its row covers two cells, so a bike that starts a single
-// cell from the border in its heading would jump the border.
+// cell from the border in its heading has no room for it.
 constexpr int kFirstMoveCells = 2;
+
+// The cells a bike takes at the start of a match: its start cell and the cells its first
+// move passes into.
+std::vector<Position> startCells(Position start, Direction heading) {
+  std::vector<Position> cells = {start};
+  const int moved = heading == LEFT || heading == RIGHT ? kFirstMoveCells : 1;
+  for (int i = 0; i < moved; ++i) {
+    cells.push_back(Bike::getNextSpot(cells.back(), heading));
+  }
+  return cells;
+}
+
+// Whether one of the cells, or a cell up to margin rows above or below one, is taken.
+bool meets(const std::vector<Position>& cells, const std::vector<Position>& taken, int margin) {
+  for (const Position& cell : cells) {
+    for (const Position& other : taken) {
+      const int rowsApart = cell.getY() - other.getY();
+      if (cell.getX() == other.getX() && rowsApart >= -margin && rowsApart <= margin) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 bool isPiece(const Object& object) {
   for (const char* type : kPieceTypes) {
@@ -303,20 +327,49 @@ void MenuControl::setupRoom() {
   const Position player2Start(w - 2, h - 4);
   const Position bot1Start(2, h - 4);
   const Position bot2Start(w - 2, 4);
-  if (player1Enabled && hasRoom(player1Start, RIGHT)) {
-    new BikePlayer(RIGHT, kGreen, player1Start, wallLength, PLAYER1, kBikeSpeed);
+  // No bike may start on, or move first into, a cell that another takes at the start. A
+  // bike that would meet one placed before it (8 rows put the top and the bottom bikes on
+  // one row; 8 columns or fewer bring the left and the right bikes within reach) starts
+  // on another row toward its own border: the nearest that keeps a free row between it
+  // and the others (a computer bike on the row next to a player turns into the player's
+  // fresh trail at once), else the nearest that meets nobody; with neither it stays out.
+  std::vector<Position> taken;
+  Position start;
+  const auto place = [&](Position wanted, Direction heading, int rowStep) {
+    const auto takes = [&](int margin) {
+      const std::vector<Position> cells = startCells(start, heading);
+      if (meets(cells, taken, margin)) {
+        return false;
+      }
+      taken.insert(taken.end(), cells.begin(), cells.end());
+      return true;
+    };
+    const auto anotherRow = [&](int margin) {
+      for (start = Position(wanted.getX(), wanted.getY() + rowStep); hasRoom(start, heading);
+           start.setY(start.getY() + rowStep)) {
+        if (takes(margin)) {
+          return true;
+        }
+      }
+      return false;
+    };
+    start = wanted;
+    return hasRoom(start, heading) && (takes(0) || anotherRow(1) || anotherRow(0));
+  };
+  if (player1Enabled && place(player1Start, RIGHT, -1)) {
+    new BikePlayer(RIGHT, kGreen, start, wallLength, PLAYER1, kBikeSpeed);
     ++player1Alive;
   }
-  if (player2Enabled && hasRoom(player2Start, LEFT)) {
-    new BikePlayer(LEFT, kRed, player2Start, wallLength, PLAYER2, kBikeSpeed);
+  if (player2Enabled && place(player2Start, LEFT, 1)) {
+    new BikePlayer(LEFT, kRed, start, wallLength, PLAYER2, kBikeSpeed);
     ++player2Alive;
   }
-  if (bot1Enabled && hasRoom(bot1Start, RIGHT)) {
-    new BikeAI(RIGHT, kBlue, bot1Start, wallLength, kBikeSpeed);
+  if (bot1Enabled && place(bot1Start, RIGHT, 1)) {
+    new BikeAI(RIGHT, kBlue, start, wallLength, kBikeSpeed);
     ++botsAlive;
   }
-  if (bot2Enabled && hasRoom(bot2Start, LEFT)) {
-    new BikeAI(LEFT, kYellow, bot2Start, wallLength, kBikeSpeed);
+  if (bot2Enabled && place(bot2Start, LEFT, -1)) {
+    new BikeAI(LEFT, kYellow, start, wallLength, kBikeSpeed);
     ++botsAlive;
   }
   setupWalls();

@@ -28,7 +28,9 @@ class MenuControl : public Object {
   // once the deletions of the deciding update are done, or nobody.
   void handlePlayerDeath(int color);
   // Bikes and border on the terminal as it is now; a bike whose corner has no room
-  // inside the border stays out of the match.
+  // inside the border stays out of the match. No bike starts on, or moves first into, a
+  // cell another bike takes at the start: a bike that would starts on a row nearer its
+  // own border, or stays out.
   void setupRoom();
   void setupWalls();
   void draw() override;

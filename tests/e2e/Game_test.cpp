@@ -57,12 +57,11 @@ Rows textOf(const e2e::Grid& grid) {
   return rows;
 }
 
-// Player 1's bike has left its start cell (2, 4) and its whole trail is still there. A
-// new bike's first step covers two cells, so the trail has a gap in column 3.
+// Player 1's bike has left its start cell (2, 4) and its whole trail is still there,
+// unbroken: a new bike's first step covers two cells, and both get their walls.
 bool player1Rides(const Rows& rows) {
   const size_t head = rows.size() > 4 ? rows[4].find('>') : std::string::npos;
-  return head != std::string::npos && head >= 6 && rows[4].substr(2, 2) == "= " &&
-         rows[4].substr(4, head - 4) == std::string(head - 4, '=');
+  return head != std::string::npos && head >= 6 && rows[4].substr(2, head - 2) == std::string(head - 2, '=');
 }
 
 // The title picture as the game ships it, one vector of rows per frame.
@@ -377,7 +376,7 @@ const MatchCase kMatches[] = {
 INSTANTIATE_TEST_SUITE_P(Banners, Match, testing::ValuesIn(kMatches),
                          [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Game, MatchShowsTheBorderAndBothBikesInTheirColours) {
+TEST_F(Game, MatchShowsTheBorderAndBothBikesWithWholeTrailsInTheirColours) {
   launch();
   toMenu();
   toMatch();
@@ -399,22 +398,22 @@ TEST_F(Game, MatchShowsTheBorderAndBothBikesInTheirColours) {
     EXPECT_EQ(rows[static_cast<size_t>(y)][0], '#') << y;
     EXPECT_EQ(rows[static_cast<size_t>(y)][79], '#') << y;
   }
+  // Both trails are whole from the start cell on, the cell beside it included, which
+  // the first step passes over.
   const size_t head1 = rows[4].find('>');
   const size_t head2 = rows[20].find('<');
   ASSERT_NE(head2, std::string::npos) << tmux().screen();
+  EXPECT_EQ(rows[4].substr(2, head1 - 2), std::string(head1 - 2, '=')) << "player 1's trail";
   for (size_t x = 2; x <= head1; ++x) {
-    if (x != 3) {
-      EXPECT_EQ(grid[4][x].foreground, kGreen) << "player 1's trail and bike, column " << x;
-    }
+    EXPECT_EQ(grid[4][x].foreground, kGreen) << "player 1's trail and bike, column " << x;
   }
   ASSERT_LT(head2, 76U);
-  EXPECT_EQ(rows[20].substr(head2 + 1, 76 - head2) + rows[20].substr(77, 2), std::string(76 - head2, '=') + " =")
-      << "player 2's trail";
+  EXPECT_EQ(rows[20].substr(head2 + 1, 78 - head2), std::string(78 - head2, '=')) << "player 2's trail";
   for (size_t x = head2; x <= 78; ++x) {
-    if (x != 77) {
-      EXPECT_EQ(grid[20][x].foreground, kRed) << "player 2's trail and bike, column " << x;
-    }
+    EXPECT_EQ(grid[20][x].foreground, kRed) << "player 2's trail and bike, column " << x;
   }
+  EXPECT_EQ(rows[4][3], '=') << "beside player 1's start cell";
+  EXPECT_EQ(rows[20][77], '=') << "beside player 2's start cell";
 }
 
 TEST_F(Game, SpaceDuringAMatchReturnsToTheMenuWithoutBikesOrWalls) {

@@ -22,6 +22,7 @@
 #include "Event.h"
 #include "EventKeyboard.h"
 #include "EventMouse.h"
+#include "GameManager.h"
 #include "GraphicsManager.h"
 #include "Harness.h"
 #include "LogManager.h"
@@ -135,15 +136,15 @@ TEST_F(Input, StartsWithEveryModeSetAndLogsItsStart) {
   EXPECT_EQ(mask, static_cast<mmask_t>(BUTTON1_CLICKED)) << "only first-button clicks are asked for";
 }
 
-TEST_F(Input, TwoQueuedKeysAreDeliveredOnePerStepInTypingOrder) {
-  queue({'a', 'b'});
+// Two players share the keyboard: a key that waits behind another must not wait a step
+// for each one before it.
+TEST_F(Input, EveryWaitingCodeIsDeliveredInTheSameStepInTypingOrder) {
+  queue({'a', KEY_UP, 'b', 'a'});
 
   step();
-  EXPECT_EQ(received(), Received{"key 97"});
-  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed('a')}));
-  step();
-  EXPECT_EQ(received(), Received{"key 98"});
-  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed('b')}));
+  EXPECT_EQ(received(), (Received{"key 97", "key 259", "key 98", "key 97"}));
+  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed('a'), keyPressed(KEY_UP), keyPressed('b'), keyPressed('a')}))
+      << "one check a step, and each code logged as it is delivered";
   step();
   EXPECT_EQ(received(), Received{});
   EXPECT_EQ(logged(), Lines{kChecking});
@@ -229,13 +230,19 @@ TEST_F(Input, MouseCodeWithoutAMouseEventIsDeliveredAsKey409) {
   EXPECT_EQ(logged(), (Lines{kChecking, keyPressed(409)}));
 }
 
-TEST_F(Input, KeyAndClickQueuedTogetherTakeOneStepEach) {
+TEST_F(Input, KeyAndClickQueuedTogetherComeInOneStepInTheOrderRead) {
   queue({'x'});
   click(3, 4, BUTTON1_CLICKED);  // pushed last, so read first
   step();
-  EXPECT_EQ(received(), Received{"click 0 at 3,4"});
-  step();
-  EXPECT_EQ(received(), Received{"key 120"});
+  EXPECT_EQ(received(), (Received{"click 0 at 3,4", "key 120"}));
+  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed('x')}));
+}
+
+TEST_F(Input, StartUpShortensTheWaitForTheRestOfAnEscapeSequenceToWellInsideAStep) {
+  // Curses waits this long after an Escape byte before it hands over a lone Escape; the
+  // bytes of an arrow key, sent together, still arrive within it.
+  EXPECT_LT(get_escdelay(), FRAME_TIME_MS);
+  EXPECT_GE(get_escdelay(), 10);
 }
 
 TEST(InputTypes, OnlyTheKeyboardAndMouseTagsAreValid) {
@@ -302,11 +309,19 @@ class TypingTerminal {
     }).detach();
   }
 
-  // Types the bytes and waits until curses can read them.
+  // Types the bytes and waits until curses can read every one of them.
   void type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    ASSERT_EQ(poll(&ready, 1, 5000), 1) << "typed bytes never arrived";
+    int waiting = 0;
+    for (int tries = 0; tries < 5000 && waiting < static_cast<int>(bytes.size()); ++tries) {
+      pollfd ready{STDIN_FILENO, POLLIN, 0};
+      ASSERT_EQ(poll(&ready, 1, 5000), 1) << "typed bytes never arrived";
+      ASSERT_EQ(ioctl(STDIN_FILENO, FIONREAD, &waiting), 0);
+      if (waiting < static_cast<int>(bytes.size())) {
+        usleep(1000);
+      }
+    }
+    ASSERT_GE(waiting, static_cast<int>(bytes.size())) << "not every typed byte arrived";
   }
 
  private:
@@ -332,6 +347,7 @@ TEST(TypedInput, ArrowsArriveDecodedAndEnterAsCarriageReturn) {
       {"left arrow", leftArrow, 260},
       {"Enter", "\r", 13},
       {"letter", "d", 100},
+      {"lone Escape", "\x1b", 27},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,15 +359,54 @@ TEST(TypedInput, ArrowsArriveDecodedAndEnterAsCarriageReturn) {
   }
 }
 
-TEST(TypedInput, KeysTypedWithinOneStepAreTakenOnePerStep) {
+TEST(TypedInput, KeysTypedWithinOneStepAreAllTakenInThatStepInTypingOrder) {
   TypingTerminal terminal;
   InputManager& input = InputManager::getInstance();
   auto* const recorder = new InputRecorder;
-  terminal.type("ws");
+  const char* const rightArrow = tigetstr("kcuf1");
+  ASSERT_TRUE(rightArrow != nullptr && rightArrow != reinterpret_cast<char*>(-1));
+  terminal.type(std::string("w") + rightArrow + rightArrow + "s\x1b" + "d");
   input.getInput();
-  EXPECT_EQ(recorder->take(), Received{"key 119"});
+  EXPECT_EQ(recorder->take(), (Received{"key 119", "key 261", "key 261", "key 115", "key 27", "key 100"}))
+      << "an Escape followed by more keys is a key of its own";
   input.getInput();
-  EXPECT_EQ(recorder->take(), Received{"key 115"});
+  EXPECT_EQ(recorder->take(), Received{});
+}
+
+// A paste of thousands of bytes: no step takes more than its share, nothing is lost, and
+// the order holds across the steps.
+TEST(TypedInput, APasteIsTakenInStepsOfAtMostTheLimitWithNothingLost) {
+  TypingTerminal terminal;
+  InputManager& input = InputManager::getInstance();
+  auto* const recorder = new InputRecorder;
+  constexpr int kPasted = 3000;  // within what the terminal holds unread
+  std::string paste;
+  Received typed;
+  for (int i = 0; i < kPasted; ++i) {
+    paste += static_cast<char>('a' + i % 26);
+    typed.push_back("key " + std::to_string('a' + i % 26));
+  }
+  terminal.type(paste);
+
+  Received taken;
+  std::vector<size_t> perStep;
+  for (int steps = 0; steps < kPasted && taken.size() < typed.size(); ++steps) {
+    input.getInput();
+    const Received now = recorder->take();
+    taken.insert(taken.end(), now.begin(), now.end());
+    perStep.push_back(now.size());
+  }
+  EXPECT_EQ(taken, typed);
+  const size_t limit = static_cast<size_t>(MAX_CODES_PER_STEP);
+  ASSERT_EQ(perStep.size(), (typed.size() + limit - 1) / limit);
+  for (size_t i = 0; i + 1 < perStep.size(); ++i) {
+    EXPECT_EQ(perStep[i], limit) << "step " << i;
+  }
+  EXPECT_EQ(perStep.back(), typed.size() - limit * (perStep.size() - 1));
+  input.getInput();
+  EXPECT_EQ(recorder->take(), Received{});
+  EXPECT_EQ(harness::countLogLines("InputManager::getInput()", "checking for input..."),
+            static_cast<int>(perStep.size()) + 1);
 }
 
 // Start-up on terminals that cannot do everything asked of them. Whatever step fails,
@@ -374,6 +429,7 @@ TEST_P(PartialStartUp, LogsTheFailingStepAndStillNeverWaits) {
   EXPECT_EQ(harness::countLogLines("InputManager::startUp()", c.line), 1);
   EXPECT_EQ(input.isStarted(), c.result == 0);
   EXPECT_TRUE(is_nodelay(stdscr));
+  EXPECT_LT(get_escdelay(), FRAME_TIME_MS) << "a lone Escape is not waited on for a whole step";
   expectReadNeverWaits();
   // A start-up that failed is tried again from the beginning by the next call.
   EXPECT_EQ(input.startUp(), c.result);
@@ -407,6 +463,7 @@ TEST(InputWithoutGraphics, ReadsNeverWaitWhenTheGraphicsManagerIsNotStarted) {
   EXPECT_EQ(input.startUp(), -1) << "a later start-up fails the same way";
   EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "input init. 1"), 0);
   EXPECT_TRUE(is_nodelay(stdscr));
+  EXPECT_LT(get_escdelay(), FRAME_TIME_MS) << "a lone Escape is not waited on for a whole step";
   expectReadNeverWaits();
 }
 

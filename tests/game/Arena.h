@@ -10,6 +10,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,7 @@ class Arena {
     return new BikeAI(heading, color, Position(x, y), wallLength, 1.0F);
   }
 
-  // One step of the game loop: step event, at most one key, world update, drawing.
+  // One step of the game loop: step event, the keys waiting, world update, drawing.
   void step() {
     blankIfShown();
     EventStep stepEvent;
@@ -175,9 +176,15 @@ class Arena {
     world().draw();
     shown_ = true;
   }
-  // Queues a key for the next step's input. Curses hands queued keys back last in,
-  // first out, so press one key per step.
+  // Queues a key for the next step's input.
   void press(int key) { ASSERT_EQ(ungetch(key), OK); }
+  // Queues keys that the next step reads in the order given; curses hands queued keys
+  // back last in, first out.
+  void press(std::initializer_list<int> keys) {
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+      ASSERT_EQ(ungetch(*key), OK);
+    }
+  }
 
   harness::Cell cellAt(int x, int y) const { return harness::cellAt(x, y); }
   char charAt(int x, int y) const { return cellAt(x, y).ch; }

@@ -66,7 +66,7 @@ TEST(ComputerBike, AloneOnAnOpenRoadItGoesStraightAndTurnsOnlyForTheBorder) {
   arena.computer(RIGHT, 2, 12);
   srandom(11);
   arena.steps(60);
-  EXPECT_EQ(arena.row(12), "# = " + std::string(59, '=') + ">" + std::string(15, ' ') + "#");
+  EXPECT_EQ(arena.row(12), "# " + std::string(61, '=') + ">" + std::string(15, ' ') + "#");
 
   // Column 76 is the first with only three free cells ahead; upwards is one row roomier
   // than downwards.
@@ -133,7 +133,7 @@ TEST(ComputerBike, InADeadEndItGoesStraightAndCrashes) {
   }
   arena.computer(RIGHT, 14, 6);
   arena.steps(4);
-  EXPECT_EQ(arena.row(6), "#             = ==>#");
+  EXPECT_EQ(arena.row(6), "#             ====>#");
   EXPECT_TRUE(arena.destroyed().empty());
   arena.step();
   EXPECT_EQ(arena.destroyed(), std::vector<int>{kBlue});
@@ -335,10 +335,10 @@ TEST(ComputerBike, OtherBikesBeyondTheBoundMakeItGoStraightWithoutADraw) {
   arena.player2(LEFT, 5, 130);
   srandom(5);
   arena.steps(3);
-  EXPECT_EQ(arena.row(10).substr(0, 10), "     = ==>");
+  EXPECT_EQ(arena.row(10).substr(0, 10), "     ====>");
   EXPECT_EQ(drawnSince(5), 0);
   EXPECT_TRUE(turnLines().empty());
-  EXPECT_EQ(arena.countColor(kGreen), 4) << "the player bike and its trail";
+  EXPECT_EQ(arena.countColor(kGreen), 5) << "the player bike and its trail";
 }
 
 }  // namespace

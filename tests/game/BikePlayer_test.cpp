@@ -111,7 +111,7 @@ TEST_F(PlayerBike, ATurnThenTheReverseOfTheLastMoveBeforeTheBikeHasMovedOnIsIgno
     arena.steps(2);
     arena.press(KEY_RIGHT);
     arena.steps(2);
-    ASSERT_EQ(arena.row(6), "          + =>      ");
+    ASSERT_EQ(arena.row(6), "          +==>      ");
 
     arena.press(c.turn);
     arena.step();
@@ -121,7 +121,7 @@ TEST_F(PlayerBike, ATurnThenTheReverseOfTheLastMoveBeforeTheBikeHasMovedOnIsIgno
     arena.step();
     EXPECT_EQ(bike->getDirection(), c.heading);
     EXPECT_EQ(arena.charAt(13, c.rowEntered), glyphOf(c.heading)) << "the bike moved on in its new heading";
-    EXPECT_EQ(arena.row(6), "          + =+      ") << "the corner where it turned";
+    EXPECT_EQ(arena.row(6), "          +==+      ") << "the corner where it turned";
 
     arena.steps(2);
     EXPECT_TRUE(arena.destroyed().empty());
@@ -161,6 +161,47 @@ TEST_F(PlayerBike, BeforeItsFirstMoveTheReverseOfTheStartingHeadingIsIgnoredAfte
     const Position moved = firstMoveFrom(Position(10, 6), c.heading);
     EXPECT_EQ(arena.charAt(moved), glyphOf(c.heading));
     EXPECT_EQ(arena.charAt(10, 6), arena::wallLeftOn(c.start, c.heading));
+  }
+}
+
+// Keys that come in one step follow the rules they follow over two: a key for the reverse
+// of the heading, or of the last move, is ignored. Both players' keys may come mixed in
+// that step. The bikes then keep their headings, which a key left over for a later step
+// would have changed.
+TEST_F(PlayerBike, KeysThatComeInOneStepAreTakenInOrderByTheSameReverseRules) {
+  struct Case {
+    const char* keys;
+    bool movedFirst;  // two steps along the starting heading before the keys
+    std::initializer_list<int> codes;
+    Direction player1After;
+    Direction player2After;
+  };
+  const Case cases[] = {
+      {"up, left before the first move", false, {KEY_UP, KEY_LEFT}, UP, LEFT},
+      {"down, left before the first move", false, {KEY_DOWN, KEY_LEFT}, DOWN, LEFT},
+      {"up, left", true, {KEY_UP, KEY_LEFT}, UP, LEFT},
+      {"up, down", true, {KEY_UP, KEY_DOWN}, UP, LEFT},
+      {"s, d before the first move", false, {'s', 'd'}, RIGHT, DOWN},
+      {"w, d", true, {'w', 'd'}, RIGHT, UP},
+      {"both players, mixed", false, {KEY_UP, 'w', KEY_LEFT, 'd'}, UP, UP},
+      {"both players, each turning twice", true, {'s', KEY_DOWN, 'a', KEY_RIGHT}, RIGHT, LEFT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    arena.removeAll();
+    BikePlayer* const player1 = arena.player1(RIGHT, 4, 5);
+    BikePlayer* const player2 = arena.player2(LEFT, 15, 7);
+    if (c.movedFirst) {
+      arena.steps(2);
+    }
+    arena.press(c.codes);
+    arena.step();
+    EXPECT_EQ(player1->getDirection(), c.player1After);
+    EXPECT_EQ(player2->getDirection(), c.player2After);
+    arena.steps(3);
+    EXPECT_EQ(player1->getDirection(), c.player1After) << "no key was left over";
+    EXPECT_EQ(player2->getDirection(), c.player2After) << "no key was left over";
+    EXPECT_TRUE(arena.destroyed().empty()) << "neither bike turned back into its trail";
   }
 }
 

@@ -33,7 +33,7 @@ class BikeTrail : public testing::Test {
   Arena arena{kWidth, kHeight};
 };
 
-TEST_F(BikeTrail, HeadingRightLaysEqualsOnEveryCellLeftButNotOnTheCellItsFirstStepJumps) {
+TEST_F(BikeTrail, HeadingRightLaysEqualsOnEveryCellLeftAndOnTheCellItsFirstStepPasses) {
   new Bike(RIGHT, kYellow, Position(3, 5), 1.0F);
   arena.look();
   EXPECT_EQ(arena.row(5), padded("   >"));
@@ -42,9 +42,9 @@ TEST_F(BikeTrail, HeadingRightLaysEqualsOnEveryCellLeftButNotOnTheCellItsFirstSt
   EXPECT_EQ(arena.charAt(0, 0), ' ');
 
   // Speed 1.0 along a row covers two cells in the first step and one in every later
-  // step; walls go only on the cells the bike stood on.
+  // step; the trail has no gap: the cell passed over gets its wall as well.
   const std::vector<std::string> frames = {
-      "   = >", "   = =>", "   = ==>", "   = ===>", "   = ====>",
+      "   ==>", "   ===>", "   ====>", "   =====>", "   ======>",
   };
   for (size_t i = 0; i < frames.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(i + 1));
@@ -58,7 +58,34 @@ TEST_F(BikeTrail, HeadingRightLaysEqualsOnEveryCellLeftButNotOnTheCellItsFirstSt
       EXPECT_TRUE(cell.bold) << "column " << x;
     }
   }
-  EXPECT_EQ(Arena::countType("wall"), 5);
+  EXPECT_EQ(Arena::countType("wall"), 6);
+}
+
+// Every step covers cells that get their walls, whatever the heading and the speed: the
+// trail from the start cell to the bike is unbroken.
+TEST_F(BikeTrail, EveryCellBetweenTheStartAndTheBikeHoldsItsTrail) {
+  struct Case {
+    const char* name;
+    Direction heading;
+    float speed;
+    int startX;
+    int steps;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"right at speed 1", RIGHT, 1.0F, 2, 4, "  =====>"},
+      {"left at speed 1", LEFT, 1.0F, 17, 4, "            <=====  "},
+      {"right at speed 2, three cells then two a step", RIGHT, 2.0F, 2, 3, "  =======>"},
+      {"left at speed 2", LEFT, 2.0F, 17, 3, "          <=======  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arena.removeAll();
+    new Bike(c.heading, kGreen, Position(c.startX, 5), c.speed);
+    arena.steps(c.steps);
+    EXPECT_EQ(arena.row(5), padded(c.row));
+    EXPECT_EQ(Arena::countType("wall"), arena.countColor(kGreen) - 1) << "one wall a cell, none doubled";
+  }
 }
 
 TEST_F(BikeTrail, HeadingUpLaysABarOnEveryCellLeftOneEverySecondStep) {
@@ -84,13 +111,13 @@ TEST_F(BikeTrail, TheCellWhereTheBikeTurnedShowsAPlus) {
   // A new heading takes effect at the bike's next move; the cell it turns on gets '+'.
   bike->setDirection(UP);
   arena.step();
-  EXPECT_EQ(arena.row(8), padded("   = =+"));
+  EXPECT_EQ(arena.row(8), padded("   ===+"));
   EXPECT_EQ(arena.charAt(6, 7), '^');
 
   arena.step();
   bike->setDirection(RIGHT);
   arena.steps(2);
-  EXPECT_EQ(arena.row(8), padded("   = =+"));
+  EXPECT_EQ(arena.row(8), padded("   ===+"));
   EXPECT_EQ(arena.row(7), padded("      |"));
   EXPECT_EQ(arena.row(6), padded("      +=>"));
   EXPECT_EQ(arena.cellAt(6, 8).pair, kGreen);
@@ -214,11 +241,71 @@ TEST_P(BikeCrash, VictimsVanishWithTheirTrailsInTheNextUpdateAndAreReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, BikeCrash,
-    testing::Values(CrashCase{"IntoTheBorder", intoTheBorder, 6, 5, "#           = ====>#", {kGreen}, {}},
-                    CrashCase{"IntoAnotherBikesTrail", intoAnotherTrail, 12, 3, "# = ===========>   #", {kBlue}, {kRed}},
-                    CrashCase{"HeadOn", headOn, 7, 5, "# = =====><===== = #", {kGreen, kRed}, {}},
-                    CrashCase{"IntoTheSameCell", intoTheSameCell, 6, 5, "# = =====><==== =  #", {kRed, kGreen}, {}}),
+    testing::Values(CrashCase{"IntoTheBorder", intoTheBorder, 6, 5, "#           ======>#", {kGreen}, {}},
+                    CrashCase{"IntoAnotherBikesTrail", intoAnotherTrail, 12, 3, "# =============>   #", {kBlue}, {kRed}},
+                    CrashCase{"HeadOn", headOn, 7, 5, "# =======><======= #", {kGreen, kRed}, {}},
+                    CrashCase{"IntoTheSameCell", intoTheSameCell, 6, 5, "# =======><======  #", {kRed, kGreen}, {}}),
     [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+// A move of two cells meets what stands on the cell it passes over as it would meet it on
+// its target: green's first step from (5, 5) would cover (6, 5) and end on (7, 5). What
+// stops it there stops the whole move: green stays on its start cell and lays nothing,
+// and goes in the next update. A bike that only the passed cell's wall keeps green from
+// is not reached.
+TEST_F(BikeTrail, NoMoveCarriesABikeOverWhatStandsOnACellItPasses) {
+  struct Case {
+    const char* name;
+    bool wallPassed;    // a wall on (6, 5)
+    bool bikePassed;    // red, heading up, on (6, 5)
+    bool bikeOnTarget;  // red, heading up, on (7, 5)
+    std::vector<int> destroyed;
+    int redCellsAfter;  // red's cells once the crash is over: its bike and trail
+  };
+  const Case cases[] = {
+      {"a wall", true, false, false, {kGreen}, 0},
+      {"a bike: both go", false, true, false, {kGreen, kRed}, 0},
+      {"a wall, and a bike behind it that green never reaches", true, false, true, {kGreen}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arena.removeAll();
+    // Green comes first in the world, so it moves while red still stands on its cell.
+    new Bike(RIGHT, kGreen, Position(5, 5), 1.0F);
+    if (c.wallPassed) {
+      arena.wall(6, 5);
+    }
+    if (c.bikePassed || c.bikeOnTarget) {
+      new Bike(UP, kRed, Position(c.bikePassed ? 6 : 7, 5), 1.0F);
+    }
+    arena.step();
+    EXPECT_EQ(arena.charAt(5, 5), '>') << "green stays on its start cell";
+    EXPECT_EQ(arena.countColor(kGreen), 1) << "and lays no wall";
+    EXPECT_TRUE(arena.destroyed().empty());
+
+    arena.steps(2);
+    EXPECT_EQ(arena.destroyed(), c.destroyed);
+    EXPECT_EQ(arena.countColor(kGreen), 0);
+    EXPECT_EQ(arena.countColor(kRed), c.redCellsAfter);
+    EXPECT_EQ(arena.charAt(6, 5), c.wallPassed ? '#' : ' ') << "the wall passed over stays";
+  }
+}
+
+// Not only a new bike's first step: a bike that set out along a column makes its first
+// move along a row two cells long too, and a wall on the cell between stops it.
+TEST_F(BikeTrail, ATurnOntoARowMeetsTheWallOnTheCellItsFirstMoveAlongItPasses) {
+  arena.buildBorder();
+  Bike* const bike = new Bike(UP, kGreen, Position(10, 8), 1.0F);
+  arena.wall(11, 6);
+  arena.steps(2);
+  ASSERT_EQ(arena.charAt(10, 6), '^');
+  bike->setDirection(RIGHT);
+  arena.step();
+  EXPECT_EQ(arena.charAt(10, 6), '>') << "stopped before the wall, not on (12, 6)";
+  EXPECT_EQ(arena.charAt(12, 6), ' ');
+  arena.step();
+  EXPECT_EQ(arena.destroyed(), std::vector<int>{kGreen});
+  EXPECT_EQ(arena.charAt(11, 6), '#');
+}
 
 TEST_F(BikeTrail, TheWallThatWasHitStaysAndOnlyTheBikeGoes) {
   arena.buildBorder();

@@ -597,7 +597,8 @@ TEST_F(MatchControl, BorderOfWhiteWallsClosesTheArena) {
   EXPECT_EQ(cells.size(), 204U) << "every border cell, the corners twice";
 
   step(30);
-  EXPECT_EQ(countOf("wall"), 208 + 2 * 30) << "the border lives forever; each bike laid 30 walls";
+  EXPECT_EQ(countOf("wall"), 208 + 2 * 31)
+      << "the border lives forever; each bike laid 31 walls, two in its first step";
   for (int x = 0; x < 80; ++x) {
     for (int y : {0, 23}) {
       const harness::Cell cell = harness::cellAt(x, y);
@@ -635,6 +636,15 @@ struct StartCell {
   int y;
 };
 
+// Player 1 and computer bike 1 set out to the right, the others to the left.
+Direction headingOf(int color) { return color == kGreen || color == kBlue ? RIGHT : LEFT; }
+
+// The start cell and the two cells that a first step from it covers along its row.
+std::set<std::pair<int, int>> startCells(const StartCell& s) {
+  const int step = headingOf(s.color) == RIGHT ? 1 : -1;
+  return {{s.x, s.y}, {s.x + step, s.y}, {s.x + 2 * step, s.y}};
+}
+
 struct LineUpCase {
   int columns;
   int rows;
@@ -663,6 +673,7 @@ TEST_P(LineUp, BikesAndBorderAreLaidOutOnTheTerminalAsItIsWhenTheMatchStarts) {
 
   ASSERT_EQ(bikes().size(), c.bikes.size());
   redraw();
+  std::set<std::pair<int, int>> taken;
   for (const StartCell& s : c.bikes) {
     SCOPED_TRACE("colour " + std::to_string(s.color));
     Bike* const bike = bikeOfColor(s.color);
@@ -671,6 +682,10 @@ TEST_P(LineUp, BikesAndBorderAreLaidOutOnTheTerminalAsItIsWhenTheMatchStarts) {
     EXPECT_EQ(bike->getPosition().getY(), s.y);
     EXPECT_TRUE(s.x > 0 && s.x < w - 1 && s.y > 0 && s.y < h - 1) << "the bike starts on or outside the border";
     EXPECT_EQ(harness::cellAt(s.x, s.y).pair, s.color) << "the bike is on the screen";
+    for (const std::pair<int, int>& cell : startCells(s)) {
+      EXPECT_TRUE(taken.insert(cell).second)
+          << "(" << cell.first << ", " << cell.second << ") is another bike's start or first move";
+    }
   }
 
   const std::vector<Wall*> walls = objectsOfType<Wall>("wall");
@@ -703,8 +718,16 @@ INSTANTIATE_TEST_SUITE_P(
                     LineUpCase{20, 10, {{kGreen, 2, 4}, {kRed, 18, 6}, {kBlue, 2, 6}, {kYellow, 18, 4}}},
                     // Row 4 is the bottom border: player 1 and computer bike 2 stay out.
                     LineUpCase{10, 5, {{kRed, 8, 1}, {kBlue, 2, 1}}},
-                    // The smallest terminal with room for all four.
-                    LineUpCase{5, 6, {{kGreen, 2, 4}, {kRed, 3, 2}, {kBlue, 2, 2}, {kYellow, 3, 4}}},
+                    // Eight rows put rows 4 and H - 4 together: the computer bikes, which
+                    // would start on the players' cells, start two rows nearer their
+                    // borders, a free row between them and the players.
+                    LineUpCase{40, 8, {{kGreen, 2, 4}, {kRed, 38, 4}, {kBlue, 2, 6}, {kYellow, 38, 2}}},
+                    // Eight columns too: player 2's first move would reach player 1's. No
+                    // row with a free row around it is left for computer bike 1.
+                    LineUpCase{8, 8, {{kGreen, 2, 4}, {kRed, 6, 6}, {kBlue, 2, 5}, {kYellow, 6, 2}}},
+                    // The smallest terminal with room for all four; the left and right
+                    // bikes of a row would ride into each other's start cells.
+                    LineUpCase{5, 6, {{kGreen, 2, 4}, {kRed, 3, 2}, {kBlue, 2, 3}, {kYellow, 3, 1}}},
                     // Column 3 is the right border: a bike heading right from column 2
                     // would jump it in its first move, which covers two cells.
                     LineUpCase{4, 6, {{kRed, 2, 2}, {kYellow, 2, 4}}},
@@ -712,6 +735,80 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LineUpCase>& info) {
       return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
     });
+
+// The corners' start rows (4 and H - 4) and columns (2 and W - 2) come within a first
+// move of each other only on low or narrow terminals: every terminal up to 10 rows or
+// 10 columns high or wide, up to 99 x 50, is tried. A bike takes part wherever its
+// corner has room (inside the border, its first move within the screen); no bike starts
+// on, or moves first into, a cell of another bike's start or first move; and wherever
+// the corners keep the bikes apart, each starts exactly in its corner. Where they would
+// not, a bike keeps its column and heading and starts on another row.
+TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersWhereverTheyCan) {
+  start();
+  reach(MENU);
+  press({'3', '4'});
+  int moved = 0;
+  for (int w = 1; w <= 99; ++w) {
+    for (int h = 1; h <= (w <= 10 ? 50 : 10); ++h) {
+      const StartCell corners[] = {{kGreen, 2, 4}, {kRed, w - 2, h - 4}, {kBlue, 2, h - 4}, {kYellow, w - 2, 4}};
+      std::vector<StartCell> roomy;
+      bool cornersApart = true;
+      std::set<std::pair<int, int>> cornerCells;
+      for (const StartCell& s : corners) {
+        const int landing = headingOf(s.color) == RIGHT ? s.x + 2 : s.x - 2;
+        if (s.x > 0 && s.x < w - 1 && s.y > 0 && s.y < h - 1 && landing >= 0 && landing < w) {
+          roomy.push_back(s);
+          for (const std::pair<int, int>& cell : startCells(s)) {
+            cornersApart = cornerCells.insert(cell).second && cornersApart;
+          }
+        }
+      }
+      resize(w, h);
+      press(kSpace);
+      ASSERT_EQ(state(), GAME) << w << " x " << h;
+      ASSERT_EQ(bikes().size(), roomy.size()) << w << " x " << h << ": every bike with room takes part";
+      std::set<std::pair<int, int>> taken;
+      for (const StartCell& s : roomy) {
+        const Bike* const bike = bikeOfColor(s.color);
+        ASSERT_NE(bike, nullptr) << w << " x " << h << ", colour " << s.color;
+        const StartCell at{s.color, bike->getPosition().getX(), bike->getPosition().getY()};
+        EXPECT_EQ(at.x, s.x) << w << " x " << h << ", colour " << s.color;
+        EXPECT_EQ(bike->getDirection(), headingOf(s.color)) << w << " x " << h << ", colour " << s.color;
+        EXPECT_TRUE(at.y > 0 && at.y < h - 1) << w << " x " << h << ", colour " << s.color << " on row " << at.y;
+        if (cornersApart) {
+          EXPECT_EQ(at.y, s.y) << w << " x " << h << ", colour " << s.color << " left its corner";
+        }
+        moved += at.y != s.y ? 1 : 0;
+        for (const std::pair<int, int>& cell : startCells(at)) {
+          EXPECT_TRUE(taken.insert(cell).second) << w << " x " << h << ": (" << cell.first << ", " << cell.second
+                                                 << ") is another bike's start or first move";
+        }
+      }
+      press(kSpace);
+      world().executeMarkedForDelete();  // no step: nothing needs drawing here
+      ASSERT_EQ(state(), MENU);
+      if (HasFailure()) {
+        return;
+      }
+    }
+  }
+  EXPECT_GT(moved, 0) << "some terminal needs a bike moved";
+}
+
+// Eight rows: the four bikes start on rows 3 to 5 and are all still riding half a second
+// in (the players, on one row, meet after 17 steps).
+TEST_F(MatchControl, FourBikesOnFortyByEightAreStillRidingHalfASecondIn) {
+  start(40, 8);
+  reach(MENU);
+  press({'3', '4'});
+  press(kSpace);
+  ASSERT_EQ(state(), GAME);
+  ASSERT_EQ(bikes().size(), 4U);
+  step(15);
+  EXPECT_EQ(bikes().size(), 4U);
+  EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Got EVENT_BIKE_DESTROY"), 0);
+  EXPECT_FALSE(control().isMatchEnding());
+}
 
 // Grown to 5000 cells in the menu: space brings the size error, as it would have shown
 // at start-up, and no match.

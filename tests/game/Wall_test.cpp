@@ -128,7 +128,7 @@ TEST(EndlessTrail, StaysUntilItsBikeDiesThenVanishesInTheSameUpdate) {
     ASSERT_EQ(arena.charAt(2, 5), '=') << "frame " << frame;
   }
   EXPECT_EQ(arena.charAt(248, 5), '>');
-  EXPECT_EQ(arena.countColor(kGreen), 246) << "walls on 2 and 4 to 247, and the bike";
+  EXPECT_EQ(arena.countColor(kGreen), 247) << "walls on 2 to 247, and the bike";
   EXPECT_TRUE(arena.destroyed().empty());
 
   arena.step();

@@ -1,6 +1,7 @@
 // Hundreds of keys typed at once, on every screen: every key the game knows, mouse
 // reports, and random bytes (escape sequences cut short, bytes above 127). The game
-// takes one key per step and must come out of the flood still answering.
+// takes every waiting key in a step, up to its limit, and must come out of the flood
+// still answering.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/InputManager.h"
 #include "GameSession.h"
 
 namespace {
@@ -55,7 +57,7 @@ void PrintTo(const FloodCase& c, std::ostream* out) { *out << robust::screenName
 
 class KeyFlood : public testing::TestWithParam<FloodCase> {};
 
-TEST_P(KeyFlood, OneKeyPerStepAndTheGameStillAnswers) {
+TEST_P(KeyFlood, KeysAreTakenManyAStepAndTheGameStillAnswers) {
   GameSession game(GetParam().columns, GetParam().rows);
   game.start();
   ASSERT_TRUE(game.reach(GetParam().screen)) << game.tmux().screen();
@@ -73,7 +75,8 @@ TEST_P(KeyFlood, OneKeyPerStepAndTheGameStillAnswers) {
   ASSERT_FALSE(game.tmux().dead()) << game.tmux().screen();
 
   const std::string log = game.log();
-  EXPECT_LE(robust::mostKeysInOneStep(log), 1);
+  EXPECT_LE(robust::mostKeysInOneStep(log), MAX_CODES_PER_STEP);
+  EXPECT_GT(robust::mostKeysInOneStep(log), 1) << "keys typed together are taken together";
   const int taken = robust::occurrences(log, kKeyLine) - keysBefore;
   // Every named key arrives as one code; the random bytes as at most one code each,
   // fewer where curses joins them into a sequence.
