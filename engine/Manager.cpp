@@ -98,6 +98,9 @@ void Manager::onEvent(Event* event) {
       log.log("Manager::onEvent()", "OBJECT WAS NULL");
       continue;
     }
+    if (object->isFrozen()) {
+      continue;
+    }
     const int uid = static_cast<int>(object->getUID());
     log.log("Manager::onEvent()", "uid = %i", uid);
     log.log("Manager::onEvent()", "%s calling on event %i", type.c_str(), uid);

@@ -31,7 +31,8 @@ class Manager {
   int registerInterest(Object* object, std::string eventType);
   int unregisterInterest(Object* object, std::string eventType);
   // Calls eventHandler of every object registered for the event's type, walking the
-  // live list so that objects registered during the delivery receive it too.
+  // live list so that objects registered during the delivery receive it too. Frozen
+  // objects are passed over.
   void onEvent(Event* event);
 
  protected:

@@ -183,7 +183,7 @@ void Object::draw() {
   int index = spriteIndex_;
   log.log("Object::draw()", "x = %i y = %i :: index = %i", position_.getX(), position_.getY(), index);
   GraphicsManager::getInstance().drawFrame(position_, sprite_->getFrame(index), centered_, sprite_->getColor());
-  if (spriteSlowDown_ == 0) {
+  if (spriteSlowDown_ == 0 || frozen_) {
     return;
   }
   int count = spriteSlowDownCount_ + 1;

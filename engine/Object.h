@@ -19,7 +19,10 @@ enum Solidness : int { BLOCKING = 0, PASSABLE = 1, INTANGIBLE = 2 };
 // Base of everything in the world. An object enters the world manager when it is
 // constructed and must be created on the heap: only the world deletes objects, at a safe
 // point after they were marked (WorldManager::markForDelete). Its velocities are
-// fractions of a cell per step, turned into whole-cell moves by step countdowns.
+// fractions of a cell per step, turned into whole-cell moves by step countdowns. A
+// frozen object keeps its place in the world and is drawn as it stands, but is not
+// moved, receives no events and does not animate, until it is thawed: it then goes on
+// exactly where it stopped.
 class Object {
  public:
   Object();
@@ -54,6 +57,9 @@ class Object {
   int setSolidState(Solidness solidness);
   Solidness getSolidState() const { return solidness_; }
   bool isSolid() const { return solidness_ == BLOCKING || solidness_ == PASSABLE; }
+
+  void setFrozen(bool frozen) { frozen_ = frozen; }
+  bool isFrozen() const { return frozen_; }
 
   // The box takes the sprite's size; a null sprite leaves the object without one.
   void setSprite(Sprite* sprite, bool setBox);
@@ -97,6 +103,7 @@ class Object {
   int spriteSlowDownCount_ = 0;
   Box box_;
   Solidness solidness_ = BLOCKING;
+  bool frozen_ = false;
   int eventCount_ = 0;
   // At most MAX_OBJ_EVENTS tags. Held in a vector rather than a fixed array of that many
   // strings: objects stay small (a wall holds one tag), so the world's walks over

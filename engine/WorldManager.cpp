@@ -12,11 +12,15 @@
 
 namespace {
 
-constexpr int MAX_ALTITUDE = 4;
-
 // Set while the instance exists, so that other managers' teardown can find it without
 // creating it.
 WorldManager* liveWorld = nullptr;
+
+void tell(Object* object, Event* event) {
+  if (!object->isFrozen()) {
+    object->eventHandler(event);
+  }
+}
 
 }  // namespace
 
@@ -129,6 +133,10 @@ void WorldManager::update() {
   // are reached by the same walk.
   for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
     Object* const object = it.currentItem();
+    // Passed over before its velocity is read, so that its step countdowns stand still.
+    if (object->isFrozen()) {
+      continue;
+    }
     const int dx = object->getVelXStep();
     const int dy = object->getVelYStep();
     if (dx != 0 || dy != 0) {
@@ -181,8 +189,8 @@ int WorldManager::moveObject(Object* mover, Position where) {
     for (ObjectListIterator it(&colliders); !it.isDone(); it.next()) {
       Object* const other = it.currentItem();
       EventCollision collision(mover, other, where);
-      mover->eventHandler(&collision);
-      other->eventHandler(&collision);
+      tell(mover, &collision);
+      tell(other, &collision);
       if (mover->getSolidState() == BLOCKING && other->getSolidState() == BLOCKING) {
         refused = true;
       }
@@ -202,7 +210,7 @@ int WorldManager::moveObject(Object* mover, Position where) {
   const auto sendEdge = [mover](OutLocation location) {
     EventOut out;
     out.setLoc(location);
-    mover->eventHandler(&out);
+    tell(mover, &out);
   };
   if (old.getX() > 0 && where.getX() <= 0) {
     sendEdge(EDGE_LEFT);

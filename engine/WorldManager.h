@@ -8,6 +8,9 @@
 #include "ObjectList.h"
 #include "Position.h"
 
+// Objects are drawn from altitude 0 up to this one, the highest.
+inline constexpr int MAX_ALTITUDE = 4;
+
 // Owns every game object: keeps them in insertion order, moves them by their velocities,
 // draws them by altitude, and is the only place that deletes them. Deletion is deferred:
 // code that wants an object gone marks it, and the marked objects are deleted at the
@@ -34,6 +37,7 @@ class WorldManager : public Manager {
   // A null object is refused.
   void markForDelete(Object* object);
   void executeMarkedForDelete();
+  // Deletes the marked objects, then moves every object that is not frozen.
   void update();
   void draw();
 
@@ -46,7 +50,8 @@ class WorldManager : public Manager {
   // where; none for a null mover.
   ObjectList isCollision(Object* mover, Position where) const;
   // 0 when the object now stands at where, -1 when a blocking object refused the move
-  // or the mover is null.
+  // or the mover is null. A frozen object still blocks, but is told nothing of a
+  // collision or of leaving the screen.
   int moveObject(Object* mover, Position where);
   void centerViewFor(Position position);
 

@@ -1,5 +1,6 @@
 #include "MenuControl.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "EventBikeDestroy.h"
 #include "EventKeyboard.h"
 #include "EventStep.h"
+#include "GameManager.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
+#include "TextLayout.h"
 #include "Utility.h"
 #include "Wall.h"
 #include "WorldManager.h"
@@ -28,6 +31,8 @@ constexpr int kKeyBot1 = '3';
 constexpr int kKeyBot2 = '4';
 constexpr int kKeyUp = 259;
 constexpr int kKeyDown = 258;
+constexpr int kKeysPause[] = {'p', 'P'};
+constexpr int kKeysQuit[] = {'q', 'Q'};
 
 constexpr int kRed = 1;
 constexpr int kGreen = 2;
@@ -41,6 +46,38 @@ constexpr const char* kSizeError = "ERROR: Screen Size is too big. Please reduce
 constexpr const char* kSizeErrorExit = "use ctrl + c to exit";
 // Blank rows between the two lines of the size error.
 constexpr int kSizeErrorGap = 3;
+
+constexpr const char* kTitlePrompt = "Press SPACE to start, CTRL + C to exit";
+constexpr const char* kMenuPrompt = "press SPACE to play";
+constexpr const char* kGameOverPrompt = "press SPACE to continue";
+constexpr const char* kKeyLine = "Player 1: arrow keys   Player 2: w a s d   p: pause   q: quit";
+// The key line on two rows, for a terminal too narrow for it on one.
+constexpr const char* kKeyLineSteering = "Player 1: arrow keys   Player 2: w a s d";
+constexpr const char* kKeyLineGame = "p: pause   q: quit";
+constexpr const char* kPaused = "PAUSED";
+constexpr const char* kPausedGoOn = "press p to go on";
+constexpr const char* kPausedTooSmall = "the window is too small for this match";
+
+// The widest text under a participant's label ("Press '1'"): the room its corner keeps,
+// so that the menu stands still while the prompts blink.
+constexpr int kCornerWidth = 9;
+// The rows by which the corner labels may move toward their edge of the screen: the top
+// ones start in row 4, the bottom ones in the fifth row from the bottom.
+constexpr int kCornerRise = 4;
+constexpr int kCornerDrop = 3;
+// The rows by which the wall-length texts and the hints may move from their places.
+constexpr int kCentreShift = 2;
+
+// A participant's score row is its menu name padded to this width, a gap, its wins.
+constexpr int kScoreNameWidth = 7;
+constexpr const char* kScoreGap = "   ";
+
+bool isOneOf(int key, const int (&keys)[2]) { return key == keys[0] || key == keys[1]; }
+
+int length(const std::string& text) { return static_cast<int>(text.size()); }
+
+// The row, or the last row where it lies below the screen.
+int onScreen(int row, int height) { return std::min(row, height - 1); }
 
 // A new bike's first step along its row covers two cells, so a bike that starts a single
 // cell from the border in its heading has no room for it.
@@ -148,11 +185,17 @@ std::string MenuControl::checkState() const {
 
 void MenuControl::changeState(State newState) {
   state = newState;
+  // A paused match left for another screen: its frozen pieces go with the deletions.
+  paused = false;
+  setAltitude(0);
   LogManager& log = LogManager::getInstance();
   log.log("MenuControl::changeState", "State is now %s", checkState().c_str());
   switch (newState) {
     case GAME:
       setupRoom();
+      // The size that setupRoom laid the arena out on.
+      matchWidth = screenWidth;
+      matchHeight = screenHeight;
       log.log("MenuControl::changeState", "State is now GAME");
       break;
     case MENU:
@@ -188,7 +231,31 @@ int MenuControl::eventHandler(Event* event) {
   if (type == KEYBOARD_EVENT) {
     log.log("MenuControl::eventHandler", "Got Keyboard Event");
     const int key = static_cast<EventKeyboard*>(event)->getKey();
-    if (key == startKey && state != SCREEN_ERROR) {
+    if (state == GAME) {
+      // Also the resize that curses reports as a key: the match stops before its bikes
+      // take another step off the screen.
+      readScreenSize();
+      if (!paused && !matchFits()) {
+        pause("Match paused: the terminal is smaller than the match");
+      }
+      if (isOneOf(key, kKeysPause)) {
+        if (!paused) {
+          pause("Match paused");
+        } else if (matchFits()) {
+          resume();
+        }
+        return 1;
+      }
+    } else if (isOneOf(key, kKeysQuit)) {
+      // The loop ends after this step; the program then shuts down as at any normal end.
+      log.log("MenuControl::eventHandler", "Quit");
+      GameManager::getInstance().setGameOver();
+      return 1;
+    }
+    if (state == SCREEN_ERROR) {
+      return 0;
+    }
+    if (key == startKey) {
       switch (state) {
         case MENU:
           // A terminal grown too large since start-up gets the start-up's answer.
@@ -253,12 +320,23 @@ int MenuControl::eventHandler(Event* event) {
     if (screenWidth != oldWidth || screenHeight != oldHeight) {
       placeTitleArt();
     }
+    if (state == SCREEN_ERROR && !screenTooLarge()) {
+      changeState(TITLE);
+    }
+    if (state == GAME && !paused && !matchFits()) {
+      pause("Match paused: the terminal is smaller than the match");
+    }
     if (--blinkCounter <= 0) {
       blinkCounter = blinkPeriod;
     }
-    if (matchEnding && --endCountdown <= 0) {
+    if (matchEnding && !paused && --endCountdown <= 0) {
       endCountdown = kEndSteps;
       matchEnding = false;
+      if (winner) {
+        score.addWin(*winner);
+      } else {
+        score.addDraw();
+      }
       changeState(GAME_OVER);
     }
     return 0;
@@ -277,6 +355,11 @@ void MenuControl::handlePlayerDeath(int color) {
     player2Alive = 0;
   } else {
     --botsAlive;
+    if (color == kBlue) {
+      bot1Alive = false;
+    } else if (color == kYellow) {
+      bot2Alive = false;
+    }
   }
   // The bikes that crash in one step are deleted one after another in the next update.
   // The winner is decided at the first death that leaves at most one bike counted, and
@@ -294,16 +377,48 @@ void MenuControl::nameWinner() {
   if (player1Alive > 0) {
     winnerText = "Player 1 WINS!";
     winnerColor = kGreen;
+    winner = Participant::PLAYER1;
   } else if (player2Alive > 0) {
     winnerText = "Player 2 WINS!";
     winnerColor = kRed;
+    winner = Participant::PLAYER2;
   } else if (botsAlive > 0) {
     winnerText = "AI WINS";
     winnerColor = kWhite;
+    winner = bot1Alive ? Participant::BOT1 : Participant::BOT2;
   } else {
     winnerText.clear();
     winnerColor = kWhite;
+    winner.reset();
   }
+}
+
+bool MenuControl::matchFits() const { return screenWidth >= matchWidth && screenHeight >= matchHeight; }
+
+void MenuControl::freezePieces(bool frozen) {
+  const ObjectList objects = WorldManager::getInstance().getAllObjects();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+    if (isPiece(*it.currentItem())) {
+      it.currentItem()->setFrozen(frozen);
+    }
+  }
+}
+
+// The pieces stop where they stand: they are not moved, walls do not age and the bikes
+// hear no keys, while the controller goes on stepping. Drawn last, its message stands
+// over the arena.
+void MenuControl::pause(const char* why) {
+  LogManager::getInstance().log("MenuControl::pause", "%s", why);
+  paused = true;
+  freezePieces(true);
+  setAltitude(MAX_ALTITUDE);
+}
+
+void MenuControl::resume() {
+  LogManager::getInstance().log("MenuControl::resume", "Match resumed");
+  paused = false;
+  freezePieces(false);
+  setAltitude(0);
 }
 
 bool MenuControl::hasRoom(Position start, Direction heading) const {
@@ -317,6 +432,8 @@ void MenuControl::setupRoom() {
   player1Alive = 0;
   player2Alive = 0;
   botsAlive = 0;
+  bot1Alive = false;
+  bot2Alive = false;
   decidingUpdate = false;
   // A match that ends with nobody left must not show the winner of an earlier match.
   nameWinner();
@@ -367,10 +484,12 @@ void MenuControl::setupRoom() {
   if (bot1Enabled && place(bot1Start, RIGHT, 1)) {
     new BikeAI(RIGHT, kBlue, start, wallLength, kBikeSpeed);
     ++botsAlive;
+    bot1Alive = true;
   }
   if (bot2Enabled && place(bot2Start, LEFT, -1)) {
     new BikeAI(LEFT, kYellow, start, wallLength, kBikeSpeed);
     ++botsAlive;
+    bot2Alive = true;
   }
   setupWalls();
 }
@@ -404,21 +523,244 @@ void MenuControl::drawParticipant(const char* label, const char* prompt, int col
   }
 }
 
+// Every text has its place; where the terminal is too small for that, the prompt comes
+// first, then the wall length, the participants and the hints, each moved a little or
+// left out so that no text is drawn over another.
 void MenuControl::drawMenu() {
   LogManager::getInstance().log("MenuControl::draw", "state is MENU, drawing text");
   GraphicsManager& graphics = GraphicsManager::getInstance();
   const int w = screenWidth;
   const int h = screenHeight;
+  TextLayout layout(w, h);
+  const int promptRow = onScreen(h / 2 + 7, h);
+  layout.claim(TextLayout::centred(w / 2, promptRow, length(kMenuPrompt)));
+  graphics.drawString(Position(w / 2, promptRow), kMenuPrompt, ALIGN_CENTRE, kWhite);
+
+  // The value keeps the room of two digits, the most it has.
+  const std::vector<int> shifts = TextLayout::nearest(kCentreShift, -1);
+  if (const std::optional<int> shift = layout.reserveMoved(
+          {TextLayout::centred(w / 2, h / 2 - 1, length("Wall Length")), TextLayout::centred(w / 2, h / 2, 2)},
+          shifts)) {
+    graphics.drawString(Position(w / 2, h / 2 - 1 + *shift), "Wall Length", ALIGN_CENTRE, kWhite);
+    graphics.drawString(Position(w / 2, h / 2 + *shift), Utility::getInstance().intToString(wallLength), ALIGN_CENTRE,
+                        kWhite);
+  }
+  drawCorners(layout);
+
+  const char* const hints[] = {"Use Arrow Keys to set Wall Length", "Set Wall Length to 0 for endless walls"};
+  const int hintRows[] = {h / 2 + 3, h / 2 + 4};
+  const auto hintSpan = [&](int i) { return TextLayout::centred(w / 2, hintRows[i], length(hints[i])); };
+  if (const std::optional<int> shift = layout.reserveMoved({hintSpan(0), hintSpan(1)}, shifts)) {
+    for (int i = 0; i < 2; ++i) {
+      graphics.drawString(Position(w / 2, hintRows[i] + *shift), hints[i], ALIGN_CENTRE, kWhite);
+    }
+    return;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (const std::optional<int> shift = layout.reserveMoved({hintSpan(i)}, shifts)) {
+      graphics.drawString(Position(w / 2, hintRows[i] + *shift), hints[i], ALIGN_CENTRE, kWhite);
+    }
+  }
+}
+
+// The participants stand in the corners where their bikes start. Where the middle of a
+// low terminal leaves them no room there, the top pair moves up and the bottom pair
+// down, each pair on rows of its own, as little as will do; where even that fails, each
+// finds room near its place on its own, or is left out.
+void MenuControl::drawCorners(TextLayout& layout) {
+  struct Corner {
+    const char* label;
+    const char* prompt;
+    int column;
+    bool top;
+    int color;
+    bool enabled;
+  };
+  const int w = screenWidth;
+  const int h = screenHeight;
+  const Corner corners[] = {
+      {"Player1", "Press '1'", 2, true, kGreen, player1Enabled},
+      {"Player2", "Press '2'", w - 15, false, kRed, player2Enabled},
+      {"Bot1", "Press '3'", 2, false, kBlue, bot1Enabled},
+      {"Bot2", "Press '4'", w - 15, true, kYellow, bot2Enabled},
+  };
+  constexpr int kCount = 4;
+  const int topRow = 4;
+  const int bottomRow = h - 5;
+  const auto spansAt = [](const Corner& corner, int row) {
+    return std::vector<TextSpan>{TextLayout::fromColumn(corner.column, row, kCornerWidth),
+                                 TextLayout::fromColumn(corner.column, row + 1, kCornerWidth)};
+  };
+  int rows[kCount] = {};
+  bool placed[kCount] = {};
+  bool together = false;
+  for (int moved = 0; moved <= kCornerRise + kCornerDrop && !together; ++moved) {
+    for (int rise = 0; rise <= std::min(moved, kCornerRise) && !together; ++rise) {
+      const int top = topRow - rise;
+      const int bottom = bottomRow + moved - rise;
+      if (moved - rise > kCornerDrop || bottom < top + 2) {
+        continue;
+      }
+      std::vector<TextSpan> spans;
+      for (int i = 0; i < kCount; ++i) {
+        rows[i] = corners[i].top ? top : bottom;
+        const std::vector<TextSpan> own = spansAt(corners[i], rows[i]);
+        spans.insert(spans.end(), own.begin(), own.end());
+      }
+      together = layout.reserve(spans);
+    }
+  }
+  for (int i = 0; i < kCount; ++i) {
+    placed[i] = together;
+    if (!together) {
+      const Corner& corner = corners[i];
+      const int row = corner.top ? topRow : bottomRow;
+      const std::optional<int> shift =
+          layout.reserveMoved(spansAt(corner, row), corner.top ? TextLayout::nearest(kCornerRise, -1)
+                                                               : TextLayout::nearest(kCornerDrop, 1));
+      placed[i] = shift.has_value();
+      rows[i] = row + shift.value_or(0);
+    }
+  }
   const bool blinkOn = blinkCounter > blinkPeriod / 2;
-  drawParticipant("Player1", "Press '1'", 2, 4, kGreen, player1Enabled, blinkOn);
-  drawParticipant("Player2", "Press '2'", w - 15, h - 5, kRed, player2Enabled, blinkOn);
-  drawParticipant("Bot1", "Press '3'", 2, h - 5, kBlue, bot1Enabled, blinkOn);
-  drawParticipant("Bot2", "Press '4'", w - 15, 4, kYellow, bot2Enabled, blinkOn);
-  graphics.drawString(Position(w / 2, h / 2 + 7), "press SPACE to play", ALIGN_CENTRE, kWhite);
-  graphics.drawString(Position(w / 2, h / 2 + 3), "Use Arrow Keys to set Wall Length", ALIGN_CENTRE, kWhite);
-  graphics.drawString(Position(w / 2, h / 2 + 4), "Set Wall Length to 0 for endless walls", ALIGN_CENTRE, kWhite);
-  graphics.drawString(Position(w / 2, h / 2 - 1), "Wall Length", ALIGN_CENTRE, kWhite);
-  graphics.drawString(Position(w / 2, h / 2), Utility::getInstance().intToString(wallLength), ALIGN_CENTRE, kWhite);
+  for (int i = 0; i < kCount; ++i) {
+    if (placed[i]) {
+      const Corner& corner = corners[i];
+      drawParticipant(corner.label, corner.prompt, corner.column, rows[i], corner.color, corner.enabled, blinkOn);
+    }
+  }
+}
+
+// The key line stands a blank row below the prompt, or right below it where room is
+// short, on two rows where the terminal is too narrow for one, or not at all.
+void MenuControl::drawTitle() {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  const int w = screenWidth;
+  const int h = screenHeight;
+  TextLayout layout(w, h);
+  const int promptRow = onScreen(h / 2 + 5, h);
+  layout.claim(TextLayout::centred(w / 2, promptRow, length(kTitlePrompt)));
+  graphics.drawString(Position(w / 2, promptRow), kTitlePrompt, ALIGN_CENTRE, kWhite);
+  for (int below : {2, 1}) {
+    if (layout.reserve({TextLayout::centred(w / 2, promptRow + below, length(kKeyLine))})) {
+      graphics.drawString(Position(w / 2, promptRow + below), kKeyLine, ALIGN_CENTRE, kWhite);
+      return;
+    }
+  }
+  for (int below : {2, 1}) {
+    if (layout.reserve({TextLayout::centred(w / 2, promptRow + below, length(kKeyLineSteering)),
+                        TextLayout::centred(w / 2, promptRow + below + 1, length(kKeyLineGame))})) {
+      graphics.drawString(Position(w / 2, promptRow + below), kKeyLineSteering, ALIGN_CENTRE, kWhite);
+      graphics.drawString(Position(w / 2, promptRow + below + 1), kKeyLineGame, ALIGN_CENTRE, kWhite);
+      return;
+    }
+  }
+}
+
+// Where the terminal is too low, the prompt comes first, on the last row, and the banner
+// and "GAME OVER" move up as far as they must; the score follows below the prompt.
+void MenuControl::drawGameOver() {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  const int w = screenWidth;
+  const int h = screenHeight;
+  TextLayout layout(w, h);
+  const int promptRow = onScreen(h / 2 + 4, h);
+  layout.claim(TextLayout::centred(w / 2, promptRow, length(kGameOverPrompt)));
+  graphics.drawString(Position(w / 2, promptRow), kGameOverPrompt, ALIGN_CENTRE, kWhite);
+  const int bannerRow = h / 2 + 2;
+  if (const std::optional<int> shift = layout.reserveMoved(
+          {TextLayout::centred(w / 2, bannerRow, length(winnerText))}, TextLayout::upward(bannerRow))) {
+    graphics.drawString(Position(w / 2, bannerRow + *shift), winnerText, ALIGN_CENTRE, winnerColor);
+  }
+  const int titleRow = h / 2;
+  if (const std::optional<int> shift = layout.reserveMoved(
+          {TextLayout::centred(w / 2, titleRow, length("GAME OVER"))}, TextLayout::upward(titleRow))) {
+    graphics.drawString(Position(w / 2, titleRow + *shift), "GAME OVER", ALIGN_CENTRE, kWhite);
+  }
+  drawScore(layout, promptRow);
+}
+
+// One row per participant, named as the menu names it and in its colour, then the
+// draws: a blank row below the prompt, or right below it where room is short; where
+// even that is too little, the rows that fit.
+void MenuControl::drawScore(TextLayout& layout, int promptRow) {
+  struct Line {
+    const char* name;
+    int count;
+    int color;
+  };
+  const Line lines[] = {
+      {"Player1", score.getWins(Participant::PLAYER1), kGreen},
+      {"Player2", score.getWins(Participant::PLAYER2), kRed},
+      {"Bot1", score.getWins(Participant::BOT1), kBlue},
+      {"Bot2", score.getWins(Participant::BOT2), kYellow},
+      {"Draws", score.getDraws(), kWhite},
+  };
+  constexpr int kLines = 5;
+  const Utility& utility = Utility::getInstance();
+  int digits = 1;
+  for (const Line& line : lines) {
+    digits = std::max(digits, length(utility.intToString(line.count)));
+  }
+  const int width = kScoreNameWidth + length(kScoreGap) + digits;
+  const int column = screenWidth / 2 - width / 2;
+  const auto spansFrom = [&](int first, int count) {
+    std::vector<TextSpan> spans;
+    for (int i = 0; i < count; ++i) {
+      spans.push_back(TextLayout::fromColumn(column, first + i, width));
+    }
+    return spans;
+  };
+  int first = promptRow + 1;
+  int shown = 0;
+  if (layout.reserve(spansFrom(promptRow + 2, kLines))) {
+    first = promptRow + 2;
+    shown = kLines;
+  } else if (layout.reserve(spansFrom(first, kLines))) {
+    shown = kLines;
+  } else {
+    while (shown < kLines && layout.reserve(spansFrom(first + shown, 1))) {
+      ++shown;
+    }
+  }
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  for (int i = 0; i < shown; ++i) {
+    graphics.drawString(Position(column, first + i), lines[i].name, ALIGN_LEFT, lines[i].color);
+    graphics.drawString(Position(column + width, first + i), utility.intToString(lines[i].count), ALIGN_RIGHT, kWhite);
+  }
+}
+
+// Centred over the part of the arena that the terminal shows, each line with a blank
+// cell on either side so that it reads clearly over the trails: "PAUSED" above the
+// middle row, the rest below it past a blank row, all moved up, and then closed up,
+// where fewer rows show.
+void MenuControl::drawPause() {
+  const int w = std::min(screenWidth, matchWidth);
+  const int h = std::min(screenHeight, matchHeight);
+  std::vector<std::string> lines{kPaused};
+  if (matchFits()) {
+    lines.emplace_back(kPausedGoOn);
+  } else {
+    const Utility& utility = Utility::getInstance();
+    const std::string needed =
+        "make it at least " + utility.intToString(matchWidth) + " x " + utility.intToString(matchHeight);
+    for (const std::string& text : {std::string(kPausedTooSmall), needed}) {
+      for (const std::string& line : breakAtSpaces(text, w - 2)) {
+        lines.push_back(line);
+      }
+    }
+  }
+  const int count = static_cast<int>(lines.size());
+  const int gap = count + 1 <= h ? 1 : 0;
+  const int top = std::max(0, std::min(h / 2 - 1, h - count - gap));
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  for (int i = 0; i < count; ++i) {
+    const int row = top + i + (i > 0 ? gap : 0);
+    if (row >= h) {
+      break;
+    }
+    graphics.drawString(Position(w / 2, row), " " + lines[static_cast<std::size_t>(i)] + " ", ALIGN_CENTRE, kWhite);
+  }
 }
 
 // Each line of the message is broken onto as many centred rows as the terminal's width
@@ -437,25 +779,23 @@ void MenuControl::drawSizeError() {
 }
 
 void MenuControl::draw() {
-  GraphicsManager& graphics = GraphicsManager::getInstance();
-  const int w = screenWidth;
-  const int h = screenHeight;
   switch (state) {
     case MENU:
       drawMenu();
       break;
     case TITLE:
-      graphics.drawString(Position(w / 2, h / 2 + 5), "Press SPACE to start, CTRL + C to exit", ALIGN_CENTRE, kWhite);
+      drawTitle();
       break;
     case GAME_OVER:
-      graphics.drawString(Position(w / 2, h / 2), "GAME OVER", ALIGN_CENTRE, kWhite);
-      graphics.drawString(Position(w / 2, h / 2 + 2), winnerText, ALIGN_CENTRE, winnerColor);
-      graphics.drawString(Position(w / 2, h / 2 + 4), "press SPACE to continue", ALIGN_CENTRE, kWhite);
+      drawGameOver();
       break;
     case SCREEN_ERROR:
       drawSizeError();
       break;
     case GAME:
+      if (paused) {
+        drawPause();
+      }
       break;
   }
 }

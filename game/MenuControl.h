@@ -1,19 +1,23 @@
 #ifndef QUAZOR_MENUCONTROL_H
 #define QUAZOR_MENUCONTROL_H
 
+#include <optional>
 #include <string>
 
 #include "Object.h"
+#include "Score.h"
 
 enum Direction : int;
+class TextLayout;
 
 enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 4 };
 
 // Runs the game: the title, menu, match and game-over screens (and the error screen of a
 // terminal that is too large), the settings chosen in the menu, every key but steering,
-// and the bookkeeping of destroyed bikes that decides the winner. One lives for the
-// whole process. The screens follow the terminal's size from step to step; a match is
-// laid out once, on the size the terminal has when it starts.
+// the bookkeeping of destroyed bikes that decides the winner, and the score of the run.
+// One lives for the whole process. The screens follow the terminal's size from step to
+// step; a match is laid out once, on the size the terminal has when it starts, and is
+// paused while the terminal is smaller than that.
 class MenuControl : public Object {
  public:
   MenuControl();
@@ -43,6 +47,8 @@ class MenuControl : public Object {
   std::string getWinnerText() const { return winnerText; }
   int getWinnerColor() const { return winnerColor; }
   bool isMatchEnding() const { return matchEnding; }
+  bool isPaused() const { return paused; }
+  const Score& getScore() const { return score; }
 
  private:
   void readScreenSize();
@@ -52,7 +58,18 @@ class MenuControl : public Object {
   // inside the border.
   bool hasRoom(Position start, Direction heading) const;
   void nameWinner();
+  // The size the match was laid out on fits in the terminal.
+  bool matchFits() const;
+  // Freezes every piece of the match, or thaws them.
+  void freezePieces(bool frozen);
+  void pause(const char* why);
+  void resume();
   void drawMenu();
+  void drawCorners(TextLayout& layout);
+  void drawTitle();
+  void drawGameOver();
+  void drawScore(TextLayout& layout, int promptRow);
+  void drawPause();
   void drawSizeError();
   void drawParticipant(const char* label, const char* prompt, int column, int row, int color, bool enabled,
                        bool blinkOn);
@@ -73,11 +90,19 @@ class MenuControl : public Object {
   int player1Alive = 0;
   int player2Alive = 0;
   int botsAlive = 0;
+  // Which computer bikes are alive, for the score: the banner names neither.
+  bool bot1Alive = false;
+  bool bot2Alive = false;
+  std::optional<Participant> winner;
   std::string winnerText;
   int winnerColor = 0;
   int blinkCounter = 33;
   int blinkPeriod = 33;
   int wallLength = 50;
+  bool paused = false;
+  int matchWidth = 0;
+  int matchHeight = 0;
+  Score score;
 };
 
 #endif

@@ -111,6 +111,19 @@ int frameShown(const Picture& picture, const Rows& rows, int left, int top) {
   return -1;
 }
 
+// A row of the 80 x 24 title screen below its picture: the prompt, the keys, or blank.
+std::string titleRow(int y) {
+  if (y == 17) {
+    return std::string(21, ' ') + kTitlePrompt + std::string(21, ' ');
+  }
+  if (y == screen::kTitleKeys.y) {
+    const std::string keys = screen::kTitleKeys.text;
+    return std::string(static_cast<size_t>(screen::kTitleKeys.x), ' ') + keys +
+           std::string(80 - keys.size() - static_cast<size_t>(screen::kTitleKeys.x), ' ');
+  }
+  return std::string(80, ' ');
+}
+
 int countOf(const std::string& text, const std::string& part) {
   int count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
@@ -168,6 +181,13 @@ class Game : public testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return countOf(log(), text) >= count;
+  }
+
+  // Waits until the game has completed this many more steps.
+  bool waitForSteps(int steps) {
+    const int start = countOf(log(), "Step complete");
+    return tmux().waitUntil([&](const std::string&) { return countOf(log(), "Step complete") >= start + steps; },
+                            kWait);
   }
 
   bool waitForTextAt(const std::string& text, int x, int y, int ms = kWait) {
@@ -235,9 +255,7 @@ TEST_F(Game, TitleShowsTheAnimatedPictureAboveThePrompt) {
   const Rows rows = tmux().rows();
   for (int y = 0; y < 24; ++y) {
     if (y < top || y >= top + picture.height) {
-      EXPECT_EQ(textAt(rows, 0, y, 80), y == 17 ? std::string(21, ' ') + kTitlePrompt + std::string(21, ' ')
-                                                 : std::string(80, ' '))
-          << "row " << y;
+      EXPECT_EQ(textAt(rows, 0, y, 80), titleRow(y)) << "row " << y;
     }
   }
   const e2e::Grid grid = tmux().cells();
@@ -254,6 +272,7 @@ TEST_F(Game, TitleShowsTheAnimatedPictureAboveThePrompt) {
   }
   EXPECT_GT(letters, 100) << "the letters are drawn";
   expectText(grid, kTitlePrompt, 21, 17, kWhite);
+  expectText(grid, screen::kTitleKeys.text, screen::kTitleKeys.x, screen::kTitleKeys.y, kWhite);
 }
 
 TEST_F(Game, MenuShowsEveryLabelAndPromptAtItsCellInItsColour) {
@@ -439,11 +458,11 @@ TEST_F(Game, SpaceDuringAMatchReturnsToTheMenuWithoutBikesOrWalls) {
 
 // On 40 x 8 the players start on the same row, player 1 in column 2 heading right and
 // player 2 in column 38 heading left. Nobody steering, they meet in the middle: both
-// bikes are destroyed in the same update, and the game-over screen names nobody.
+// bikes are destroyed in the same update, and the game-over screen names nobody. Its
+// prompt stands on the last row, with no room for the score below it.
 TEST_F(Game, PlayersWhoMeetHeadOnAreBothGoneAndTheGameOverScreenNamesNobody) {
   launch(40, 8);
-  // The prompts of the title and the menu lie below the last row here: the log tells
-  // when each screen is up.
+  // The log tells when each screen is up.
   ASSERT_TRUE(waitForLog("State is now UNKNOWN", 1)) << log();
   press({"Space"});
   ASSERT_TRUE(waitForLog("State is now MENU", 2)) << log();
@@ -457,14 +476,19 @@ TEST_F(Game, PlayersWhoMeetHeadOnAreBothGoneAndTheGameOverScreenNamesNobody) {
   const size_t secondDeath = text.find("Got EVENT_BIKE_DESTROY", firstDeath + 1);
   EXPECT_EQ(text.substr(firstDeath, secondDeath - firstDeath).find("Run step"), std::string::npos)
       << "the two bikes go in the same step";
+  ASSERT_TRUE(waitForTextAt("press SPACE to continue", 9, 7)) << tmux().screen();
   const e2e::Grid grid = tmux().cells();
   expectText(grid, "GAME OVER", 16, 4, kWhite);
+  expectText(grid, "press SPACE to continue", 9, 7, kWhite);
   const Rows rows = textOf(grid);
   for (int y = 0; y < 8; ++y) {
-    EXPECT_EQ(rows[static_cast<size_t>(y)], y == 4 ? std::string(16, ' ') + "GAME OVER" + std::string(15, ' ')
-                                                   : std::string(40, ' '))
-        << "row " << y << ": nobody is named\n"
-        << tmux().screen();
+    std::string expected(40, ' ');
+    if (y == 4) {
+      expected = std::string(16, ' ') + "GAME OVER" + std::string(15, ' ');
+    } else if (y == 7) {
+      expected = std::string(9, ' ') + "press SPACE to continue" + std::string(8, ' ');
+    }
+    EXPECT_EQ(rows[static_cast<size_t>(y)], expected) << "row " << y << ": nobody is named\n" << tmux().screen();
   }
 }
 
@@ -541,6 +565,225 @@ TEST_F(Game, TheSizeErrorOnEightyColumnsIsBrokenOntoRowsThatFit) {
       << tmux().screen();
 }
 
+// --- pause, quit and the score ---------------------------------------------------------
+
+// The column of player 1's bike on its start row, or npos.
+size_t player1Head(const Rows& rows) { return rows.size() > 4 ? rows[4].find('>') : std::string::npos; }
+
+TEST_F(Game, PPausesTheMatchUnderItsMessageAndASecondPGoesOnWhereItStopped) {
+  launch();
+  toMenu();
+  toMatch();
+  press({"p"});
+  ASSERT_TRUE(waitForTextAt(" PAUSED ", 36, 11)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt(" press p to go on ", 31, 13)) << tmux().screen();
+  settle();
+  const e2e::Grid grid = tmux().cells();
+  expectText(grid, "PAUSED", 37, 11, kWhite);
+  expectText(grid, "press p to go on", 32, 13, kWhite);
+  const Rows paused = textOf(grid);
+  EXPECT_EQ(paused[0], std::string(80, '#')) << "the arena stays on screen";
+  const size_t head = player1Head(paused);
+  ASSERT_NE(head, std::string::npos) << tmux().screen();
+
+  // Nothing moves, and the bikes do not hear their keys.
+  press({"Down", "w"});
+  settle();
+  ASSERT_TRUE(waitForSteps(30));
+  EXPECT_EQ(tmux().rows(), paused) << tmux().screen();
+
+  press({"p"});
+  ASSERT_TRUE(tmux().waitForGone("PAUSED", kWait)) << tmux().screen();
+  ASSERT_TRUE(tmux().waitUntil(
+      [&](const std::string&) {
+        const size_t now = player1Head(tmux().rows());
+        return now != std::string::npos && now > head + 3;
+      },
+      kWait))
+      << "player 1 rides on along its row:\n"
+      << tmux().screen();
+  EXPECT_NE(tmux().rows()[20].find('<'), std::string::npos) << "player 2 rides on along its row";
+  EXPECT_EQ(countOf(log(), "Match paused"), 1);
+  EXPECT_EQ(countOf(log(), "Match resumed"), 1);
+}
+
+// Shrunk from 80 x 24 to 60 x 18, the match is paused at once with the reason; p does
+// not resume it then. Back at 80 x 24 the whole arena is there again and p goes on.
+TEST_F(Game, AMatchPausesWhenTheWindowShrinksUnderItAndPGoesOnOnceItFitsAgain) {
+  launch();
+  toMenu();
+  toMatch();
+  tmux().resize(60, 18);
+  ASSERT_TRUE(waitForTextAt(" the window is too small for this match ", 10, 10)) << tmux().screen();
+  settle();
+  const e2e::Grid grid = tmux().cells();
+  expectText(grid, "PAUSED", 27, 8, kWhite);
+  expectText(grid, "the window is too small for this match", 11, 10, kWhite);
+  expectText(grid, "make it at least 80 x 24", 18, 11, kWhite);
+  const Rows small = textOf(grid);
+  press({"p"});
+  settle();
+  ASSERT_TRUE(waitForSteps(20));
+  EXPECT_EQ(textOf(tmux().cells()), small) << "still paused:\n" << tmux().screen();
+
+  tmux().resize(80, 24);
+  ASSERT_TRUE(waitForTextAt(" press p to go on ", 31, 13)) << tmux().screen();
+  const Rows whole = tmux().rows();
+  EXPECT_EQ(whole[0], std::string(80, '#'));
+  EXPECT_EQ(whole[23], std::string(80, '#'));
+  EXPECT_NE(whole[20].find('<'), std::string::npos) << "player 2's corner is back:\n" << tmux().screen();
+  const size_t head = player1Head(whole);
+  ASSERT_NE(head, std::string::npos);
+  press({"p"});
+  ASSERT_TRUE(tmux().waitForGone("PAUSED", kWait)) << tmux().screen();
+  EXPECT_TRUE(tmux().waitUntil(
+      [&](const std::string&) {
+        const size_t now = player1Head(tmux().rows());
+        return now != std::string::npos && now > head + 3;
+      },
+      kWait))
+      << tmux().screen();
+  EXPECT_EQ(countOf(log(), "Match paused: the terminal is smaller than the match"), 1);
+}
+
+TEST_F(Game, QOnTheTitleEndsTheGameWithStatusZeroAndGivesTheTerminalBack) {
+  columns_ = 80;
+  rows_ = 24;
+  dir_ = e2e::makeGameDir();
+  tmux_ = std::make_unique<e2e::Tmux>(80, 24);
+  tmux().start("env PS1='e2e-shell$ ' sh -i", dir_);
+  ASSERT_TRUE(tmux().waitFor("e2e-shell$")) << tmux().screen();
+  tmux().type(e2e::shellQuote(e2e::quazorBinary()) + "; echo exit-status=$?");
+  tmux().keys({"Enter"});
+  toTitle();
+  press({"q"});
+  ASSERT_TRUE(tmux().waitFor("exit-status=0", kWait)) << tmux().screen();
+  EXPECT_EQ(tmux().format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux().format("#{cursor_flag}"), "1");
+  const std::vector<std::string> lines = e2e::linesOf(log());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Message: \t LogManager::shutDown() \t\t\t\t\t\tLog Closed") << "the log was closed";
+  EXPECT_EQ(countOf(log(), "MenuControl::eventHandler \t\t\t\t\t\tQuit"), 1);
+}
+
+// q sits beside w and a: in a match it does nothing, paused or not.
+TEST_F(Game, QInAMatchIsIgnored) {
+  launch();
+  toMenu();
+  toMatch();
+  const size_t head = player1Head(tmux().rows());
+  press({"q", "Q"});
+  settle();
+  EXPECT_TRUE(tmux().waitUntil(
+      [&](const std::string&) {
+        const size_t now = player1Head(tmux().rows());
+        return now != std::string::npos && now > head + 3;
+      },
+      kWait))
+      << tmux().screen();
+  press({"p", "q"});
+  ASSERT_TRUE(waitForTextAt(" PAUSED ", 36, 11)) << tmux().screen();
+  settle();
+  ASSERT_TRUE(waitForSteps(10));
+  EXPECT_FALSE(tmux().dead());
+  EXPECT_EQ(countOf(log(), "Quit"), 0);
+  press({"p"});
+  ASSERT_TRUE(tmux().waitForGone("PAUSED", kWait)) << tmux().screen();
+  EXPECT_FALSE(tmux().dead());
+}
+
+// Nobody steering, player 2 wins the first match; in the second, player 2 steers into
+// the bottom border and player 1 wins.
+TEST_F(Game, TheGameOverScreenCountsTheWinsOfTheRun) {
+  launch();
+  toMenu();
+  press({"Space"});
+  ASSERT_TRUE(waitForTextAt("Player 2 WINS!", 33, 14)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt("Player2   1", screen::kScoreColumn, screen::kScoreRow + 1)) << tmux().screen();
+  press({"Space"});
+  toMenu();
+  press({"Space", "s"});
+  ASSERT_TRUE(waitForTextAt("Player 1 WINS!", 33, 14)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt("Player1   1", screen::kScoreColumn, screen::kScoreRow)) << tmux().screen();
+  const e2e::Grid grid = tmux().cells();
+  const char* const rows[] = {"Player1   1", "Player2   1", "Bot1      0", "Bot2      0", "Draws     0"};
+  const Rows shown = textOf(grid);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(textAt(shown, screen::kScoreColumn, screen::kScoreRow + i, 11), rows[i]);
+    expectText(grid, screen::kScoreNames[i], screen::kScoreColumn, screen::kScoreRow + i, screen::kScoreColors[i]);
+    expectText(grid, std::string(1, rows[i][10]), screen::kScoreColumn + 10, screen::kScoreRow + i, kWhite);
+  }
+  EXPECT_EQ(shown[17], std::string(80, ' '));
+  EXPECT_EQ(shown[23], std::string(80, ' '));
+}
+
+// --- screens that fit -------------------------------------------------------------------
+
+// 100 x 50 is 5000 cells: the size error, where keys other than q do nothing. Shrunk to
+// 80 x 24, the window shows the title as a start on 80 x 24 would, picture and all.
+TEST_F(Game, TheSizeErrorGivesWayToTheTitleWhenTheWindowShrinksTo80x24) {
+  launch(100, 50);
+  const std::string error = "ERROR: Screen Size is too big. Please reduce the terminal window size and try again";
+  ASSERT_TRUE(waitForTextAt(error, 9, 25)) << tmux().screen();
+  press({"1", "Space"});
+  settle();
+  EXPECT_EQ(textAt(tmux().rows(), 9, 25, 83), error);
+
+  tmux().resize(80, 24);
+  columns_ = 80;
+  rows_ = 24;
+  toTitle();
+  const Picture picture = readTitlePicture();
+  const int left = 40 - picture.width / 2 + 1;
+  const int top = 7 - picture.height / 2;
+  EXPECT_TRUE(tmux().waitUntil(
+      [&](const std::string&) { return frameShown(picture, tmux().rows(), left, top) >= 0; }, kWait))
+      << "the title picture:\n"
+      << tmux().screen();
+  EXPECT_TRUE(waitForTextAt(screen::kTitleKeys.text, screen::kTitleKeys.x, screen::kTitleKeys.y)) << tmux().screen();
+  const Rows rows = tmux().rows();
+  for (int y = top + picture.height; y < 24; ++y) {
+    EXPECT_EQ(textAt(rows, 0, y, 80), titleRow(y)) << "row " << y;
+  }
+  EXPECT_EQ(countOf(log(), "State is now UNKNOWN"), 2);
+  toMenu();
+  EXPECT_TRUE(waitForTextAt("ENABLED", 2, 5)) << "the '1' on the size error did nothing:\n" << tmux().screen();
+}
+
+// On 40 x 12 the prompt for space takes the last row, the corner pairs move a row apart
+// from the middle, and every text stands whole.
+TEST_F(Game, TheMenuOnFortyByTwelveShowsEveryTextWholeWithItsPromptOnTheLastRow) {
+  launch(40, 12);
+  ASSERT_TRUE(waitForTextAt(kTitlePrompt, 1, 11)) << tmux().screen();
+  press({"Space"});
+  ASSERT_TRUE(waitForTextAt(kMenuPrompt, 11, 11)) << tmux().screen();
+  press({"3", "4"});
+  ASSERT_TRUE(waitForTextAt("ENABLED", 25, 4)) << tmux().screen();
+  settle();
+  const Rows expected = {
+      "",
+      "",
+      "",
+      "  Player1                Bot2",
+      "  ENABLED                ENABLED",
+      "               Wall Length",
+      "                   50",
+      "  Bot1                   Player2",
+      "  ENABLED                ENABLED",
+      "    Use Arrow Keys to set Wall Length",
+      " Set Wall Length to 0 for endless walls",
+      "           press SPACE to play",
+  };
+  const Rows rows = tmux().rows();
+  for (int y = 0; y < 12; ++y) {
+    EXPECT_EQ(textAt(rows, 0, y, 40), textAt(expected, 0, y, 40)) << "row " << y << "\n" << tmux().screen();
+  }
+  const e2e::Grid grid = tmux().cells();
+  expectText(grid, kMenuPrompt, 11, 11, kWhite);
+  expectText(grid, "Player2", 25, 7, kRed);
+  expectText(grid, "Bot2", 25, 3, kYellow);
+}
+
 // --- the terminal -------------------------------------------------------------------------
 
 struct SizeCase {
@@ -598,9 +841,7 @@ TEST_F(Game, StartsWithoutSpritesAndShowsOnlyThePrompt) {
       tmux().waitUntil([&](const std::string&) { return countOf(log(), "Step complete") >= steps + 5; }, kWait));
   const Rows rows = tmux().rows();
   for (int y = 0; y < 24; ++y) {
-    EXPECT_EQ(textAt(rows, 0, y, 80), y == 17 ? std::string(21, ' ') + kTitlePrompt + std::string(21, ' ')
-                                               : std::string(80, ' '))
-        << "row " << y;
+    EXPECT_EQ(textAt(rows, 0, y, 80), titleRow(y)) << "row " << y;
   }
   EXPECT_EQ(countOf(log(), "ResourcceManager::loadSprite() \t\t\t\t\t\tfile cannot be opened"), 6);
   toMenu();

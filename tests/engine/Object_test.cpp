@@ -568,6 +568,25 @@ TEST(ObjectDrawing, TheAnimationAdvancesOnceEverySlowDownDraws) {
   }
 }
 
+// Frozen after two draws and thawed after three more: the frame shown stands still while
+// frozen, and the animation then goes on from where it stopped.
+TEST(ObjectDrawing, AFrozenObjectShowsItsFrameWithoutAdvancing) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  Sprite* const sprite = makeSprite(1, 1, 4, 5);
+  Object* const object = new Object;
+  object->setSprite(sprite, true);
+  object->setSpriteSlowDown(1);
+  object->setPosition(Position(10, 5));
+  std::vector<int> shown;
+  for (int i = 0; i < 8; ++i) {
+    object->setFrozen(i >= 2 && i < 5);
+    object->draw();
+    shown.push_back(frameShownAt(11, 5));
+    graphics.swapBuffers();
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 2, 2, 2, 3, 0}));
+}
+
 TEST(ObjectDrawing, DrawShowsTheFrameAtThePositionCentredOrNot) {
   Sprite* const sprite = makeSprite(3, 1, 1, 2);
   Object* const object = new Object;

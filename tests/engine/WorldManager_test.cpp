@@ -362,6 +362,60 @@ TEST_F(WorldManagerTest, OnlyObjectsWhoseVelocityYieldsAStepAreMoved) {
   EXPECT_EQ(harness::countLogLines("WorldManager:;moveObject()", "moved object 1"), 0);
 }
 
+// The drifter of the test above, frozen after three updates for five steps in which it
+// is sent a step and a key and is run into; thawed, it goes on with the fourth position
+// of that sequence. Frozen, it still blocks, and it is still drawn.
+TEST_F(WorldManagerTest, AFrozenObjectStandsStillHearsNothingAndGoesOnExactlyWhenThawed) {
+  GraphicsManager::getInstance();
+  Probe* const drifter = place("drifter", 20, 10);
+  drifter->setVelX(0.25F);
+  drifter->setVelY(0.5F);
+  drifter->registerInterest(STEP_EVENT);
+  drifter->registerInterest(KEYBOARD_EVENT);
+  Lines positions;
+  for (int i = 0; i < 3; ++i) {
+    world.update();
+    positions.push_back(at(drifter->getPosition()));
+  }
+  ASSERT_EQ(positions, (Lines{"(21,11)", "(21,12)", "(21,12)"}));
+
+  drifter->setFrozen(true);
+  Probe* const mover = place("mover", 20, 12, BLOCKING);
+  journal.clear();
+  for (int i = 0; i < 5; ++i) {
+    step();
+    EventKeyboard key;
+    key.setKey('x');
+    InputManager::getInstance().onEvent(&key);
+    EXPECT_EQ(world.moveObject(mover, Position(21, 12)), -1) << "a frozen object still blocks";
+    world.draw();
+    EXPECT_EQ(harness::cellAt(21, 12).ch, 'd') << "a frozen object is drawn";
+  }
+  for (const std::string& entry : journal) {
+    if (entry.rfind("drifter ", 0) == 0) {
+      EXPECT_EQ(entry, "drifter draw") << "the frozen drifter heard or did something";
+    }
+  }
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "drifter draw"), 10);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "mover collision mover>drifter at (21,12)"), 5);
+  EXPECT_EQ(at(drifter->getPosition()), "(21,12)");
+
+  drifter->setFrozen(false);
+  mover->Object::setPosition(Position(0, 0));
+  for (int i = 0; i < 5; ++i) {
+    world.update();
+    positions.push_back(at(drifter->getPosition()));
+  }
+  EXPECT_EQ(positions, (Lines{"(21,11)", "(21,12)", "(21,12)", "(22,13)", "(22,13)", "(22,14)", "(22,14)", "(23,15)"}));
+  journal.clear();
+  step();
+  EventKeyboard key;
+  key.setKey('x');
+  InputManager::getInstance().onEvent(&key);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "drifter __step__"), 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "drifter __keyboard__"), 1);
+}
+
 // A target beyond the int range stops at its limit, as drawn coordinates do.
 TEST_F(WorldManagerTest, MovesPastTheIntLimitsStopAtThem) {
   GraphicsManager::getInstance();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <ostream>
 #include <set>
 #include <string>
@@ -28,6 +30,8 @@ namespace {
 constexpr int kSpace = ' ';
 constexpr int kUp = 259;
 constexpr int kDown = 258;
+// The code by which curses reports that the terminal has a new size.
+constexpr int kResize = 410;
 
 using screen::kBlue;
 using screen::kGreen;
@@ -198,6 +202,54 @@ class MatchControl : public testing::Test {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return c != ' '; }));
   }
 
+  // The score of the run on an 80 x 24 game-over screen, rows Player1, Player2, Bot1,
+  // Bot2 and draws: each name in its colour, then its count in white, the counts right
+  // aligned below each other, the rows centred together. Returns their non-blank cells.
+  static int expectScore(const std::vector<int>& counts) {
+    std::size_t digits = 1;
+    for (int count : counts) {
+      digits = std::max(digits, std::to_string(count).size());
+    }
+    const int width = 10 + static_cast<int>(digits);
+    const int column = 40 - width / 2;
+    int cells = 0;
+    for (int i = 0; i < 5; ++i) {
+      const std::string count = std::to_string(counts.at(static_cast<std::size_t>(i)));
+      std::string row = screen::kScoreNames[i];
+      row.resize(static_cast<std::size_t>(width) - count.size(), ' ');
+      row += count;
+      SCOPED_TRACE(row);
+      EXPECT_EQ(textAt(column, screen::kScoreRow + i, row.size()), row);
+      expectText(screen::kScoreNames[i], column, screen::kScoreRow + i, screen::kScoreColors[i]);
+      expectText(count, column + width - static_cast<int>(count.size()), screen::kScoreRow + i, kWhite);
+      cells += nonBlank(row);
+    }
+    return cells;
+  }
+
+  // What can be seen of a match, piece by piece: each bike with its cell, heading and
+  // colour, each wall with its cell, look, owner and the steps it has left; then the
+  // controller's state and whether the end countdown runs.
+  std::vector<std::string> matchPicture() const {
+    std::vector<std::string> pieces;
+    for (const Bike* bike : bikes()) {
+      pieces.push_back("bike " + std::to_string(bike->getColor()) + " at " + cellName(bike->getPosition()) +
+                       " heading " + std::to_string(bike->getDirection()) + " after " +
+                       std::to_string(bike->getLastDirection()));
+    }
+    for (const Wall* wall : objectsOfType<Wall>("wall")) {
+      const int owner = wall->getOwner() == nullptr ? 0 : wall->getOwner()->getColor();
+      pieces.push_back("wall " + std::string(1, wall->getImageChar()) + " of " + std::to_string(owner) + " at " +
+                       cellName(wall->getPosition()) + " for " + std::to_string(wall->getLifetime()));
+    }
+    std::sort(pieces.begin(), pieces.end());
+    pieces.push_back(std::string(stateName(state())) + (control_->isMatchEnding() ? ", ending" : ""));
+    return pieces;
+  }
+  static std::string cellName(Position p) {
+    return "(" + std::to_string(p.getX()) + ", " + std::to_string(p.getY()) + ")";
+  }
+
   MenuControl* control_ = nullptr;
 };
 
@@ -250,8 +302,9 @@ TEST_F(MatchControl, TitleArtIsCentredAboveThePromptAndAnimatesEverySecondStep) 
   EXPECT_TRUE(art[0]->isCentered());
   step();
   expectText("Press SPACE to start, CTRL + C to exit", 21, 17, kWhite);
-  EXPECT_EQ(nonBlankCells(), nonBlank("Press SPACE to start, CTRL + C to exit"))
-      << "without a title sprite the prompt is all there is";
+  expectText(screen::kTitleKeys.text, screen::kTitleKeys.x, screen::kTitleKeys.y, screen::kTitleKeys.color);
+  EXPECT_EQ(nonBlankCells(), nonBlank("Press SPACE to start, CTRL + C to exit") + nonBlank(screen::kTitleKeys.text))
+      << "without a title sprite the prompt and the keys are all there is";
 }
 
 class KeysInEveryState : public MatchControl, public testing::WithParamInterface<State> {
@@ -266,6 +319,7 @@ class KeysInEveryState : public MatchControl, public testing::WithParamInterface
   }
 };
 
+// On the size error they do nothing, as every key there but the quit keys.
 TEST_P(KeysInEveryState, DigitsOneToFourToggleTheirParticipant) {
   struct Toggle {
     int key;
@@ -279,11 +333,12 @@ TEST_P(KeysInEveryState, DigitsOneToFourToggleTheirParticipant) {
       {'4', &MenuControl::isBot2Enabled, false},
   };
   const State before = state();
+  const bool toggling = before != SCREEN_ERROR;
   for (const Toggle& toggle : toggles) {
     SCOPED_TRACE(std::string("key ") + static_cast<char>(toggle.key));
     EXPECT_EQ((control().*toggle.enabled)(), toggle.initially);
-    EXPECT_EQ(handle(toggle.key), 1);
-    EXPECT_EQ((control().*toggle.enabled)(), !toggle.initially);
+    EXPECT_EQ(handle(toggle.key), toggling ? 1 : 0);
+    EXPECT_EQ((control().*toggle.enabled)(), toggling ? !toggle.initially : toggle.initially);
     press(toggle.key);
     EXPECT_EQ((control().*toggle.enabled)(), toggle.initially);
   }
@@ -299,12 +354,20 @@ TEST_P(KeysInEveryState, ArrowsSetTheWallLengthOnlyInTheMenu) {
   EXPECT_EQ(control().getWallLength(), inMenu ? 49 : 50);
 }
 
+// The pause keys work only in a match, and the quit keys everywhere but there.
 TEST_P(KeysInEveryState, OtherKeysAreNotConsumed) {
-  for (int key : std::vector<int>{'0', '5', 'w', 'a', 's', 'd', 260, 261, '\n', 27}) {
+  std::vector<int> keys{'0', '5', 'w', 'a', 's', 'd', 260, 261, '\n', 27};
+  if (GetParam() == GAME) {
+    keys.insert(keys.end(), {'q', 'Q'});
+  } else {
+    keys.insert(keys.end(), {'p', 'P'});
+  }
+  for (int key : keys) {
     SCOPED_TRACE(key);
     EXPECT_EQ(handle(key), 0);
   }
   EXPECT_EQ(state(), GetParam());
+  EXPECT_FALSE(control().isPaused());
 }
 
 INSTANTIATE_TEST_SUITE_P(States, KeysInEveryState, testing::Values(TITLE, MENU, GAME, GAME_OVER, SCREEN_ERROR),
@@ -344,15 +407,22 @@ TEST_F(MatchControl, SpaceDuringTheEndCountdownIsIgnored) {
   EXPECT_EQ(state(), GAME_OVER) << "the countdown ran on undisturbed";
 }
 
-TEST_F(MatchControl, ScreenErrorIgnoresSpaceForGood) {
+TEST_F(MatchControl, ScreenErrorIgnoresEveryKeyButQuit) {
   start(100, 50);
   ASSERT_EQ(state(), SCREEN_ERROR);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(handle(kSpace), 0);
+  for (int key : std::vector<int>{kSpace, '1', '2', '3', '4', kUp, kDown, 'p', 'x'}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(handle(key), 0);
     step();
   }
   EXPECT_EQ(state(), SCREEN_ERROR);
+  EXPECT_TRUE(control().isPlayer1Enabled());
+  EXPECT_TRUE(control().isPlayer2Enabled());
+  EXPECT_FALSE(control().isBot1Enabled());
+  EXPECT_FALSE(control().isBot2Enabled());
+  EXPECT_EQ(control().getWallLength(), 50);
   expectText("use ctrl + c to exit", 40, 29, kWhite);
+  EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Got Keyboard Event"), 9);
 }
 
 TEST_F(MatchControl, ADigitPressedDuringAMatchTakesEffectAtTheNextMatch) {
@@ -380,6 +450,7 @@ struct MatchCase {
   std::string banner;
   int bannerColor;
   int bannerColumn;
+  int scored;  // the row of the score that counts the match: Player1, Player2, Bot1, Bot2, draws
 };
 
 void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
@@ -413,23 +484,34 @@ TEST_P(MatchEnd, DecidesTheBannerAndShowsItThirtyThreeStepsLater) {
   expectText("GAME OVER", 36, 12, kWhite);
   expectText(c.banner, c.bannerColumn, 14, c.bannerColor);
   expectText("press SPACE to continue", 29, 16, kWhite);
-  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER") + nonBlank(c.banner) + nonBlank("press SPACE to continue"));
+  std::vector<int> counts(5, 0);
+  counts[static_cast<std::size_t>(c.scored)] = 1;
+  const int scoreCells = expectScore(counts);
+  EXPECT_EQ(nonBlankCells(),
+            nonBlank("GAME OVER") + nonBlank(c.banner) + nonBlank("press SPACE to continue") + scoreCells);
 }
 
+constexpr int kPlayer1Row = 0;
+constexpr int kPlayer2Row = 1;
+constexpr int kBot1Row = 2;
+constexpr int kBot2Row = 3;
+constexpr int kDrawsRow = 4;
+
+// A computer bike's win counts for that bike, though the banner names neither.
 const MatchCase kMatchCases[] = {
-    {"Player2Crashes", {}, {kRed}, "Player 1 WINS!", kGreen, 33},
-    {"Player1Crashes", {}, {kGreen}, "Player 2 WINS!", kRed, 33},
-    {"TwoComputerBikesAlone", {'1', '2', '3', '4'}, {kBlue}, "AI WINS", kWhite, 37},
-    {"ComputerBikeOutlivesBothPlayers", {'3'}, {kRed, kGreen}, "AI WINS", kWhite, 37},
-    {"Player1AgainstTheYellowComputerBike", {'2', '4'}, {kYellow}, "Player 1 WINS!", kGreen, 33},
-    {"TwoOfThreeInOneUpdateLeaveTheComputerBike", {'3'}, {kGreen, kRed}, "AI WINS", kWhite, 37},
+    {"Player2Crashes", {}, {kRed}, "Player 1 WINS!", kGreen, 33, kPlayer1Row},
+    {"Player1Crashes", {}, {kGreen}, "Player 2 WINS!", kRed, 33, kPlayer2Row},
+    {"TwoComputerBikesAlone", {'1', '2', '3', '4'}, {kBlue}, "AI WINS", kWhite, 37, kBot2Row},
+    {"ComputerBikeOutlivesBothPlayers", {'3'}, {kRed, kGreen}, "AI WINS", kWhite, 37, kBot1Row},
+    {"Player1AgainstTheYellowComputerBike", {'2', '4'}, {kYellow}, "Player 1 WINS!", kGreen, 33, kPlayer1Row},
+    {"TwoOfThreeInOneUpdateLeaveTheComputerBike", {'3'}, {kGreen, kRed}, "AI WINS", kWhite, 37, kBot1Row},
     // The bikes that go in the update of the deciding crash are all gone when it ends:
     // none of them is named, whatever the order in which the world deletes them.
-    {"LastTwoInOneUpdatePlayer1First", {}, {kGreen, kRed}, "", kWhite, 40},
-    {"LastTwoInOneUpdatePlayer2First", {}, {kRed, kGreen}, "", kWhite, 40},
-    {"LastTwoInOneUpdateComputerBikeLast", {'2', '3'}, {kGreen, kBlue}, "", kWhite, 40},
-    {"LastTwoComputerBikesInOneUpdate", {'1', '2', '3', '4'}, {kYellow, kBlue}, "", kWhite, 40},
-    {"AllFourInOneUpdate", {'3', '4'}, {kBlue, kGreen, kYellow, kRed}, "", kWhite, 40},
+    {"LastTwoInOneUpdatePlayer1First", {}, {kGreen, kRed}, "", kWhite, 40, kDrawsRow},
+    {"LastTwoInOneUpdatePlayer2First", {}, {kRed, kGreen}, "", kWhite, 40, kDrawsRow},
+    {"LastTwoInOneUpdateComputerBikeLast", {'2', '3'}, {kGreen, kBlue}, "", kWhite, 40, kDrawsRow},
+    {"LastTwoComputerBikesInOneUpdate", {'1', '2', '3', '4'}, {kYellow, kBlue}, "", kWhite, 40, kDrawsRow},
+    {"AllFourInOneUpdate", {'3', '4'}, {kBlue, kGreen, kYellow, kRed}, "", kWhite, 40, kDrawsRow},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, MatchEnd, testing::ValuesIn(kMatchCases),
@@ -500,7 +582,9 @@ TEST_P(HeadOn, PlayersWhoMeetAreBothGoneAndTheGameOverScreenNamesNobody) {
   ASSERT_EQ(state(), GAME_OVER);
   expectText("GAME OVER", columns / 2 - 4, 4, kWhite);
   EXPECT_EQ(textAt(0, 6, static_cast<std::size_t>(columns)), std::string(static_cast<std::size_t>(columns), ' '));
-  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER")) << "the prompt below is off this screen, and nothing else shows";
+  expectText("press SPACE to continue", columns / 2 - 11, 7, kWhite);
+  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER") + nonBlank("press SPACE to continue"))
+      << "the prompt stands on the last row; the score has no room below it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, HeadOn, testing::Values(40, 41),
@@ -828,8 +912,8 @@ TEST_F(MatchControl, TerminalGrownPastTheLargestArenaGetsTheSizeErrorInsteadOfAM
   expectText("use ctrl + c to exit", 40, 29, kWhite);
   EXPECT_EQ(handle(kSpace), 0);
   resize(80, 24);
-  step(3);
-  EXPECT_EQ(state(), SCREEN_ERROR) << "there is no way out of the size error";
+  step();
+  EXPECT_EQ(state(), TITLE) << "the size error gives way once the terminal is small enough";
 }
 
 // The title, the menu and the game-over screen are laid out on the terminal as it is.
@@ -951,7 +1035,8 @@ TEST_P(ScreenSize, FiveThousandCellsOrMoreShowTheErrorScreen) {
         << "the error state is set without a state change";
   } else {
     expectText(prompt, w / 2 - 19, h / 2 + 5, kWhite);
-    EXPECT_EQ(nonBlankCells(), nonBlank(prompt));
+    expectText(screen::kTitleKeys.text, w / 2 - 30, h / 2 + 7, kWhite);
+    EXPECT_EQ(nonBlankCells(), nonBlank(prompt) + nonBlank(screen::kTitleKeys.text));
     press(kSpace);
     EXPECT_EQ(state(), MENU);
   }
@@ -1018,5 +1103,591 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WrapCase>& info) {
       return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
     });
+
+// --- pause ------------------------------------------------------------------------------
+
+struct PauseCase {
+  const char* name;
+  std::vector<int> menuKeys;
+  std::vector<std::pair<int, int>> steering;  // (step of the match, key) pressed before that step
+  int pauseAt;  // steps of the match before p
+  int pausedSteps;
+  int steps;  // steps of the match compared
+};
+
+void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.name; }
+
+class PauseAndResume : public MatchControl, public testing::WithParamInterface<PauseCase> {
+ protected:
+  // Plays a match from the menu with the computer bikes' chances drawn afresh, and keeps
+  // the picture after every step that is not paused.
+  std::vector<std::vector<std::string>> playMatch(bool pausing) {
+    const PauseCase& c = GetParam();
+    srandom(1);
+    press(kSpace);
+    EXPECT_EQ(state(), GAME);
+    std::vector<std::vector<std::string>> pictures;
+    for (int i = 0; i < c.steps; ++i) {
+      for (const auto& key : c.steering) {
+        if (key.first == i) {
+          press(key.second);
+        }
+      }
+      if (pausing && i == c.pauseAt) {
+        press('p');
+        EXPECT_TRUE(control().isPaused());
+        const std::vector<std::string> still = matchPicture();
+        for (int k = 0; k < c.pausedSteps; ++k) {
+          // The bikes ignore their keys.
+          press({kUp, kDown, 260, 'w', 'a', 's'});
+          step();
+          EXPECT_EQ(matchPicture(), still) << "paused step " << k;
+        }
+        press('p');
+        EXPECT_FALSE(control().isPaused());
+      }
+      step();
+      pictures.push_back(matchPicture());
+    }
+    return pictures;
+  }
+  void backToTheMenu() {
+    while (state() == GAME && control().isMatchEnding()) {
+      step();
+    }
+    if (state() == GAME) {
+      press(kSpace);
+    }
+    if (state() == GAME_OVER) {
+      press({kSpace, kSpace});
+    }
+    step();
+    ASSERT_EQ(state(), MENU);
+    ASSERT_TRUE(bikes().empty());
+  }
+};
+
+// The same match twice, with the computer bikes' chances the same: once straight through,
+// once paused for a while. Paused, nothing changes; afterwards every step shows what the
+// step with the same number of unpaused steps before it showed the first time.
+TEST_P(PauseAndResume, NothingMovesWhilePausedAndTheMatchGoesOnAsIfItHadNeverStopped) {
+  start();
+  reach(MENU);
+  press(GetParam().menuKeys);
+  const std::vector<std::vector<std::string>> straight = playMatch(false);
+  backToTheMenu();
+  const std::vector<std::vector<std::string>> paused = playMatch(true);
+  ASSERT_EQ(paused.size(), straight.size());
+  for (std::size_t i = 0; i < straight.size(); ++i) {
+    ASSERT_EQ(paused[i], straight[i]) << "step " << i << " of the match";
+  }
+  EXPECT_EQ(harness::countLogLines("MenuControl::pause", "Match paused"), 1);
+  EXPECT_EQ(harness::countLogLines("MenuControl::resume", "Match resumed"), 1);
+}
+
+// Player 2 turns up, and later player 1 down, so that bikes ride along columns, a cell
+// every second step: pausing on either step of such a pair resumes in step. Player 2
+// turning down runs into the border at once and starts the end countdown.
+INSTANTIATE_TEST_SUITE_P(
+    Moments, PauseAndResume,
+    testing::Values(
+        PauseCase{"FourBikesEarly", {'3', '4'}, {{3, 'w'}, {10, kDown}}, 5, 20, 60},
+        PauseCase{"FourBikesOnTheFirstStepOfAColumnCell", {'3', '4'}, {{3, 'w'}, {10, kDown}}, 12, 7, 60},
+        PauseCase{"FourBikesOnTheSecondStepOfAColumnCell", {'3', '4'}, {{3, 'w'}, {10, kDown}}, 13, 7, 60},
+        PauseCase{"DuringTheEndCountdown", {}, {{1, 's'}}, 20, 40, 60}),
+    [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MatchControl, PausedMatchStaysOnScreenUnderItsMessageAndSpaceStillLeavesIt) {
+  start();
+  reach(GAME);
+  step(10);
+  const std::vector<std::string> arena = harness::bufferRows();
+  press('P');
+  ASSERT_TRUE(control().isPaused());
+  press('1');
+  EXPECT_FALSE(control().isPlayer1Enabled()) << "the digits still choose for the next match";
+  press('1');
+  step(3);
+  expectText(" PAUSED ", 36, 11, kWhite);
+  expectText(" press p to go on ", 31, 13, kWhite);
+  const std::vector<std::string> shown = harness::bufferRows();
+  for (std::size_t y = 0; y < arena.size(); ++y) {
+    if (y != 11 && y != 13) {
+      EXPECT_EQ(shown[y], arena[y]) << "row " << y;
+    }
+  }
+  EXPECT_EQ(shown[11].substr(0, 36), arena[11].substr(0, 36));
+  EXPECT_EQ(shown[13].substr(0, 31), arena[13].substr(0, 31));
+
+  press(kSpace);
+  EXPECT_EQ(state(), MENU);
+  EXPECT_FALSE(control().isPaused());
+  step();
+  EXPECT_TRUE(bikes().empty());
+  EXPECT_EQ(countOf("wall"), 0);
+  step(40);
+  EXPECT_EQ(state(), MENU) << "an abandoned paused match has no game-over screen";
+  expectText("press SPACE to play", 31, 19, kWhite);
+}
+
+// In the game loop a resize comes as a key after the step event: the controller, first
+// to hear keys, stops the match before the update moves anything. A resize that nobody
+// reported is caught by the next step, before its update too.
+TEST_F(MatchControl, AMatchPausesWhileTheTerminalIsSmallerThanItsLayoutAndGoesOnWithPOnceItFits) {
+  start();
+  reach(MENU);
+  press({'3', '4'});
+  press(kSpace);
+  step(5);
+  const std::vector<std::string> still = matchPicture();
+
+  resize(60, 18);
+  press(kResize);
+  EXPECT_TRUE(control().isPaused());
+  step();
+  EXPECT_EQ(matchPicture(), still);
+  expectText(" PAUSED ", 26, 8, kWhite);
+  expectText(" the window is too small for this match ", 10, 10, kWhite);
+  expectText(" make it at least 80 x 24 ", 17, 11, kWhite);
+  EXPECT_EQ(harness::countLogLines("MenuControl::pause", "Match paused: the terminal is smaller than the match"), 1);
+
+  press('p');
+  step();
+  EXPECT_TRUE(control().isPaused()) << "p cannot resume a match that does not fit";
+  resize(80, 23);
+  step();
+  EXPECT_TRUE(control().isPaused());
+  expectText(" make it at least 80 x 24 ", 27, 13, kWhite);
+
+  resize(100, 30);
+  step();
+  EXPECT_TRUE(control().isPaused()) << "only p resumes";
+  expectText(" PAUSED ", 36, 11, kWhite);
+  expectText(" press p to go on ", 31, 13, kWhite);
+  EXPECT_EQ(matchPicture(), still);
+  press('p');
+  step();
+  EXPECT_FALSE(control().isPaused());
+  EXPECT_NE(matchPicture(), still);
+  step(5);
+  EXPECT_FALSE(control().isPaused()) << "a terminal larger than the match is no reason to stop";
+
+  resize(79, 24);
+  step();
+  EXPECT_TRUE(control().isPaused());
+  const std::vector<std::string> again = matchPicture();
+  step(3);
+  EXPECT_EQ(matchPicture(), again);
+  EXPECT_EQ(harness::countLogLines("MenuControl::pause", "Match paused: the terminal is smaller than the match"), 2);
+}
+
+// --- quit -------------------------------------------------------------------------------
+
+// Ends the loop itself at its given step, so that a loop the key does not end still
+// comes back to the test.
+class StepLimit : public Object {
+ public:
+  explicit StepLimit(int limit) : limit_(limit) { registerInterest(STEP_EVENT); }
+  int eventHandler(Event* event) override {
+    if (event->getType() == STEP_EVENT && ++steps >= limit_) {
+      GameManager::getInstance().setGameOver();
+    }
+    return 0;
+  }
+  int steps = 0;
+
+ private:
+  int limit_;
+};
+
+timespec standingClock() { return timespec{1000, 0}; }
+
+int noSleep(unsigned int) { return 0; }
+
+struct QuitCase {
+  const char* name;
+  State screen;
+  int key;
+  bool paused;
+  bool ends;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+
+class QuitKey : public MatchControl, public testing::WithParamInterface<QuitCase> {};
+
+// The key comes through curses' own input queue into the real loop, which ends with the
+// step that read it: the log says so, and nothing else changed.
+TEST_P(QuitKey, EndsTheLoopOnEveryScreenButInAMatch) {
+  const QuitCase& c = GetParam();
+  if (c.screen == SCREEN_ERROR) {
+    start(100, 50);
+  } else {
+    start();
+  }
+  reach(c.screen);
+  if (c.paused) {
+    press('p');
+  }
+  StepLimit* const limit = new StepLimit(40);
+  GameManager& game = GameManager::getInstance();
+  game.setTiming(standingClock, noSleep);
+  ASSERT_TRUE(harness::queueKey(c.key));
+  game.run(FRAME_TIME_MS);
+
+  EXPECT_EQ(state(), c.screen);
+  EXPECT_EQ(control().isPaused(), c.paused);
+  EXPECT_EQ(harness::countLogLines("InputManager::getInput()", "key pressed --------- " + std::to_string(c.key)), 1);
+  if (c.ends) {
+    EXPECT_EQ(limit->steps, 1);
+    EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Quit"), 1);
+    EXPECT_EQ(harness::countLogLines("GameManager::run()", "Run step 1"), 0);
+  } else {
+    EXPECT_EQ(limit->steps, 40) << "the match ran on";
+    EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Quit"), 0);
+    EXPECT_EQ(bikes().size(), 2U);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, QuitKey,
+                         testing::Values(QuitCase{"Title", TITLE, 'q', false, true},
+                                         QuitCase{"MenuUpperCase", MENU, 'Q', false, true},
+                                         QuitCase{"GameOver", GAME_OVER, 'q', false, true},
+                                         QuitCase{"SizeError", SCREEN_ERROR, 'q', false, true},
+                                         QuitCase{"Match", GAME, 'q', false, false},
+                                         QuitCase{"MatchUpperCase", GAME, 'Q', false, false},
+                                         QuitCase{"PausedMatch", GAME, 'q', true, false}),
+                         [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// --- the score of the run ----------------------------------------------------------------
+
+struct Played {
+  std::vector<int> menuKeys;
+  std::vector<int> crashed;  // destroyed in one update
+  bool abandoned = false;  // left with space afterwards
+};
+
+struct ScoreCase {
+  const char* name;
+  std::vector<Played> matches;  // the last one ends on the game-over screen
+  std::vector<int> counts;  // Player1, Player2, Bot1, Bot2, draws
+};
+
+void PrintTo(const ScoreCase& c, std::ostream* out) { *out << c.name; }
+
+class RunScore : public MatchControl, public testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(RunScore, CountsTheWinsOfEachBikeAndTheDrawsOfFinishedMatches) {
+  const ScoreCase& c = GetParam();
+  start();
+  reach(MENU);
+  int finished = 0;
+  for (std::size_t m = 0; m < c.matches.size(); ++m) {
+    SCOPED_TRACE("match " + std::to_string(m + 1));
+    const Played& match = c.matches[m];
+    press(match.menuKeys);
+    press(kSpace);
+    ASSERT_EQ(state(), GAME);
+    step(3);
+    if (!match.crashed.empty()) {
+      crash(match.crashed);
+    }
+    const Score& score = control().getScore();
+    const int counted = score.getWins(Participant::PLAYER1) + score.getWins(Participant::PLAYER2) +
+                        score.getWins(Participant::BOT1) + score.getWins(Participant::BOT2) + score.getDraws();
+    EXPECT_EQ(counted, finished) << "a match counts once its game-over screen comes";
+    if (match.abandoned) {
+      play({kSpace});
+      ASSERT_EQ(state(), MENU);
+      continue;
+    }
+    step(33);
+    ASSERT_EQ(state(), GAME_OVER);
+    ++finished;
+    if (m + 1 < c.matches.size()) {
+      play({kSpace, kSpace});
+      ASSERT_EQ(state(), MENU);
+    }
+  }
+  ASSERT_EQ(state(), GAME_OVER);
+  const int scoreCells = expectScore(c.counts);
+  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER") + nonBlank(control().getWinnerText()) +
+                                 nonBlank("press SPACE to continue") + scoreCells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunScore,
+    testing::Values(
+        // The digits' choices stay for later matches: the last two are the computer
+        // bikes' alone.
+        ScoreCase{"EveryWinCountsForItsOwnBike",
+                  {{{}, {kRed}}, {{}, {kGreen}}, {{'1', '2', '3', '4'}, {kBlue}}, {{}, {kYellow}}},
+                  {1, 1, 1, 1, 0}},
+        ScoreCase{"AbandonedMatchesCountForNobody",
+                  {{{}, {}, true}, {{}, {kGreen, kRed}}, {{'3'}, {kGreen}, true}, {{}, {kRed, kGreen}}},
+                  {0, 0, 1, 0, 1}},
+        ScoreCase{"AMatchOfOneBikeEndsInADraw", {{{'2'}, {kGreen}}, {{}, {kGreen}}}, {0, 0, 0, 0, 2}},
+        ScoreCase{"TenWinsWidenTheCountColumn",
+                  {{{}, {kRed}}, {{}, {kRed}}, {{}, {kRed}}, {{}, {kRed}}, {{}, {kRed}}, {{}, {kRed}}, {{}, {kRed}},
+                   {{}, {kRed}}, {{}, {kRed}}, {{}, {kRed}}, {{}, {kGreen}}},
+                  {10, 1, 0, 0, 0}}),
+    [](const testing::TestParamInfo<ScoreCase>& info) { return std::string(info.param.name); });
+
+// --- the size error gives way -------------------------------------------------------------
+
+TEST_F(MatchControl, SizeErrorGivesWayToTheTitleOnceTheTerminalHasAtMost4999Cells) {
+  start(100, 50);
+  ASSERT_EQ(state(), SCREEN_ERROR);
+  step();
+  resize(99, 51);
+  step();
+  EXPECT_EQ(state(), SCREEN_ERROR) << "5049 cells are still too many";
+  expectText("use ctrl + c to exit", 39, 29, kWhite);
+
+  resize(71, 70);
+  step();
+  ASSERT_EQ(state(), TITLE);
+  EXPECT_EQ(harness::countLogLines("MenuControl::changeState", "State is now UNKNOWN"), 2);
+  step();
+  const std::vector<Object*> art = objectsOfType("bikeart");
+  ASSERT_EQ(art.size(), 1U) << "the title picture of a start, and no other";
+  EXPECT_EQ(art[0]->getPosition().getX(), 35);
+  EXPECT_EQ(art[0]->getPosition().getY(), 30);
+  expectText("Press SPACE to start, CTRL + C to exit", 16, 40, kWhite);
+  expectText(screen::kTitleKeys.text, 5, 42, kWhite);
+  EXPECT_EQ(nonBlankCells(), nonBlank("Press SPACE to start, CTRL + C to exit") + nonBlank(screen::kTitleKeys.text));
+  press(kSpace);
+  EXPECT_EQ(state(), MENU);
+}
+
+// --- layouts on every size -----------------------------------------------------------------
+
+// Where a text of the screen stands alone on a row: with a blank or the edge on either side.
+struct Found {
+  std::string text;
+  int x;
+  int y;
+};
+
+// Takes every text of the list off the rows wherever it stands alone, the longest texts
+// first, so that a short one is not read out of a longer one. Whatever is left on the
+// rows is no text of the screen, or a text that another covers in part.
+std::vector<Found> takeTexts(std::vector<std::string>& rows, std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::vector<Found> found;
+  for (const std::string& text : texts) {
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+      std::string& row = rows[y];
+      for (std::size_t at = row.find(text); at != std::string::npos; at = row.find(text, at + 1)) {
+        const bool alone = (at == 0 || row[at - 1] == ' ') &&
+                           (at + text.size() == row.size() || row[at + text.size()] == ' ');
+        if (alone) {
+          found.push_back({text, static_cast<int>(at), static_cast<int>(y)});
+          row.replace(at, text.size(), std::string(text.size(), ' '));
+        }
+      }
+    }
+  }
+  return found;
+}
+
+int occurrences(const std::vector<Found>& found, const std::string& text) {
+  return static_cast<int>(std::count_if(found.begin(), found.end(), [&](const Found& f) { return f.text == text; }));
+}
+
+const std::vector<std::string> kMenuTexts = {
+    "Player1", "Player2", "Bot1", "Bot2", "ENABLED", "Press '1'", "Press '4'", "press SPACE to play",
+    "Use Arrow Keys to set Wall Length", "Set Wall Length to 0 for endless walls", "Wall Length", "50"};
+const std::vector<std::string> kTitleTexts = {"Press SPACE to start, CTRL + C to exit", screen::kTitleKeys.text,
+                                              "Player 1: arrow keys   Player 2: w a s d", "p: pause   q: quit"};
+const std::vector<std::string> kGameOverTexts = {"GAME OVER",   "Player 1 WINS!", "press SPACE to continue",
+                                                 "Player1   1", "Player2   0",    "Bot1      0",
+                                                 "Bot2      0", "Draws     0"};
+
+struct LayoutCase {
+  State screen;
+  int columns;
+  int rows;
+  // Texts that this size has room for, each as often as it is listed.
+  std::vector<std::string> shown;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+  *out << stateName(c.screen) << " on " << c.columns << " x " << c.rows;
+}
+
+class Layout : public MatchControl, public testing::WithParamInterface<LayoutCase> {};
+
+// The menu with player 1 and computer bike 2 waiting for their keys and both prompts
+// showing, the game-over screen of player 1's win, the title: each on the size of the
+// case. Every text stands whole and alone, nothing is left over from a text that another
+// covers, and the prompt for space stands whole on its row, or on the last row where its
+// own lies below the screen, wherever the terminal is wide enough for it.
+TEST_P(Layout, NoTextCoversAnotherAndThePromptStandsWhole) {
+  const LayoutCase& c = GetParam();
+  start();
+  std::vector<std::string> texts;
+  std::string prompt;
+  int promptRow = 0;
+  const int w = c.columns;
+  const int h = c.rows;
+  if (c.screen == MENU) {
+    reach(MENU);
+    press({'1', '3'});
+    texts = kMenuTexts;
+    prompt = "press SPACE to play";
+    promptRow = h / 2 + 7;
+  } else if (c.screen == GAME_OVER) {
+    reach(GAME_OVER);
+    texts = kGameOverTexts;
+    prompt = "press SPACE to continue";
+    promptRow = h / 2 + 4;
+  } else {
+    texts = kTitleTexts;
+    prompt = "Press SPACE to start, CTRL + C to exit";
+    promptRow = h / 2 + 5;
+  }
+  resize(w, h);
+  step();
+  // The prompts of the menu show on 17 steps of every 33.
+  const auto promptsShow = [] {
+    for (const std::string& row : harness::bufferRows()) {
+      if (row.find("Press '") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int i = 0; i < 33 && c.screen == MENU && !promptsShow(); ++i) {
+    step();
+  }
+
+  std::vector<std::string> rows = harness::bufferRows();
+  const std::vector<std::string> before = rows;
+  const int promptLength = static_cast<int>(prompt.size());
+  if (promptLength > w && h > 0) {
+    // Too wide for the terminal, the prompt shows as much of its middle as fits.
+    const int row = std::min(promptRow, h - 1);
+    const std::string shown = prompt.substr(static_cast<std::size_t>(promptLength / 2 - w / 2),
+                                            static_cast<std::size_t>(w));
+    EXPECT_EQ(rows[static_cast<std::size_t>(row)], shown);
+    rows[static_cast<std::size_t>(row)] = std::string(static_cast<std::size_t>(w), ' ');
+  }
+  const std::vector<Found> found = takeTexts(rows, texts);
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    EXPECT_EQ(rows[y], std::string(rows[y].size(), ' '))
+        << "row " << y << " holds a piece of text: \"" << before[y] << "\"";
+  }
+  if (promptLength <= w && h > 0) {
+    EXPECT_EQ(occurrences(found, prompt), 1);
+    const int row = std::min(promptRow, h - 1);
+    expectText(prompt, w / 2 - static_cast<int>(prompt.size()) / 2, row, kWhite);
+  }
+  for (const std::string& text : c.shown) {
+    const int wanted = static_cast<int>(std::count(c.shown.begin(), c.shown.end(), text));
+    EXPECT_EQ(occurrences(found, text), wanted) << "\"" << text << "\"";
+  }
+  if (c.screen == MENU) {
+    // A participant's prompt or mark stands right under its name.
+    for (const Found& label : found) {
+      if (label.text == "Player1" || label.text == "Bot2") {
+        EXPECT_EQ(textAt(label.x, label.y + 1, 9), label.text == "Player1" ? "Press '1'" : "Press '4'");
+      } else if (label.text == "Player2" || label.text == "Bot1") {
+        EXPECT_EQ(textAt(label.x, label.y + 1, 7), "ENABLED");
+      }
+    }
+  }
+}
+
+const std::vector<std::string> kWholeMenu = {"Player1", "Player2", "Bot1", "Bot2", "ENABLED", "ENABLED",
+                                             "Press '1'", "Press '4'", "press SPACE to play",
+                                             "Use Arrow Keys to set Wall Length",
+                                             "Set Wall Length to 0 for endless walls", "Wall Length", "50"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Layout,
+    testing::Values(
+        LayoutCase{MENU, 80, 24, kWholeMenu}, LayoutCase{MENU, 200, 24, kWholeMenu},
+        LayoutCase{MENU, 70, 71, kWholeMenu}, LayoutCase{MENU, 60, 20, kWholeMenu},
+        LayoutCase{MENU, 60, 18, kWholeMenu}, LayoutCase{MENU, 40, 12, kWholeMenu},
+        LayoutCase{MENU,
+                   40,
+                   8,
+                   {"Player1", "Player2", "Bot1", "Bot2", "ENABLED", "ENABLED", "Press '1'", "Press '4'",
+                    "press SPACE to play", "Wall Length", "50"}},
+        LayoutCase{MENU, 40, 6, {}}, LayoutCase{MENU, 30, 10, {}}, LayoutCase{MENU, 24, 12, {}},
+        LayoutCase{MENU, 20, 10, {}}, LayoutCase{MENU, 12, 20, {}}, LayoutCase{MENU, 19, 3, {}},
+        LayoutCase{MENU, 10, 2, {}}, LayoutCase{MENU, 1, 1, {}},
+        LayoutCase{TITLE, 80, 24, {screen::kTitleKeys.text}}, LayoutCase{TITLE, 61, 18, {screen::kTitleKeys.text}},
+        LayoutCase{TITLE, 60, 18, {"Player 1: arrow keys   Player 2: w a s d", "p: pause   q: quit"}},
+        LayoutCase{TITLE, 80, 14, {screen::kTitleKeys.text}}, LayoutCase{TITLE, 80, 12, {}},
+        LayoutCase{TITLE, 80, 10, {}},
+        LayoutCase{TITLE, 40, 3, {}}, LayoutCase{TITLE, 30, 10, {}}, LayoutCase{TITLE, 1, 1, {}},
+        LayoutCase{GAME_OVER, 80, 24, kGameOverTexts}, LayoutCase{GAME_OVER, 60, 21, kGameOverTexts},
+        LayoutCase{GAME_OVER, 80, 20, kGameOverTexts},
+        LayoutCase{GAME_OVER, 80, 16, {"GAME OVER", "Player 1 WINS!", "Player1   1", "Player2   0"}},
+        LayoutCase{GAME_OVER, 80, 8, {"GAME OVER", "Player 1 WINS!"}},
+        LayoutCase{GAME_OVER, 40, 8, {"GAME OVER", "Player 1 WINS!"}},
+        LayoutCase{GAME_OVER, 40, 6, {"GAME OVER", "Player 1 WINS!"}},
+        LayoutCase{GAME_OVER, 40, 3, {"GAME OVER", "Player 1 WINS!"}},
+        LayoutCase{GAME_OVER, 40, 2, {"Player 1 WINS!"}}, LayoutCase{GAME_OVER, 20, 10, {"GAME OVER"}},
+        LayoutCase{GAME_OVER, 1, 1, {}}),
+    [](const testing::TestParamInfo<LayoutCase>& info) {
+      return std::string(stateName(info.param.screen)) + "_" + std::to_string(info.param.columns) + "x" +
+             std::to_string(info.param.rows);
+    });
+
+class PartLayout : public MatchControl, public testing::WithParamInterface<std::pair<int, int>> {};
+
+// From 80 x 24 up, every text stands where it always has: the labels in their corners,
+// the wall length in the middle with its hints below, the prompts in their rows; the
+// key line two rows below the title's prompt, the score from two rows below the
+// game-over prompt.
+TEST_P(PartLayout, FromEightyByTwentyFourUpEveryTextKeepsItsPlace) {
+  const int w = GetParam().first;
+  const int h = GetParam().second;
+  start(w, h);
+  step();
+  expectText("Press SPACE to start, CTRL + C to exit", w / 2 - 19, h / 2 + 5, kWhite);
+  expectText(screen::kTitleKeys.text, w / 2 - 30, h / 2 + 7, kWhite);
+
+  play({kSpace, '3', '4'});
+  const screen::PlacedText menu[] = {
+      {"Player1", 2, 4, kGreen},
+      {"ENABLED", 2, 5, kWhite},
+      {"Player2", w - 15, h - 5, kRed},
+      {"ENABLED", w - 15, h - 4, kWhite},
+      {"Bot1", 2, h - 5, kBlue},
+      {"ENABLED", 2, h - 4, kWhite},
+      {"Bot2", w - 15, 4, kYellow},
+      {"ENABLED", w - 15, 5, kWhite},
+      {"press SPACE to play", w / 2 - 9, h / 2 + 7, kWhite},
+      {"Use Arrow Keys to set Wall Length", w / 2 - 16, h / 2 + 3, kWhite},
+      {"Set Wall Length to 0 for endless walls", w / 2 - 19, h / 2 + 4, kWhite},
+      {"Wall Length", w / 2 - 5, h / 2 - 1, kWhite},
+      {"50", w / 2 - 1, h / 2, kWhite},
+  };
+  for (const screen::PlacedText& t : menu) {
+    expectText(t.text, t.x, t.y, t.color);
+  }
+
+  press({'3', '4', kSpace});
+  crash({kRed});
+  step(33);
+  ASSERT_EQ(state(), GAME_OVER);
+  expectText("GAME OVER", w / 2 - 4, h / 2, kWhite);
+  expectText("Player 1 WINS!", w / 2 - 7, h / 2 + 2, kGreen);
+  expectText("press SPACE to continue", w / 2 - 11, h / 2 + 4, kWhite);
+  for (int i = 0; i < 5; ++i) {
+    expectText(screen::kScoreNames[i], w / 2 - 5, h / 2 + 6 + i, screen::kScoreColors[i]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PartLayout,
+                         testing::Values(std::make_pair(80, 24), std::make_pair(81, 25), std::make_pair(99, 50),
+                                         std::make_pair(200, 24), std::make_pair(80, 62)),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace

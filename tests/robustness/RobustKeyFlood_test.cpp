@@ -20,23 +20,23 @@ using robust::Screen;
 
 const std::string kKeyLine = "key pressed --------- ";
 
-// Every key of the game: space, the four participants, the wall length, both players'
-// steering.
-const std::vector<std::string> kGameKeys = {"Space", "1", "2", "3",    "4", "Up", "Down",
-                                            "Left",  "Right", "w", "a", "s",  "d"};
+// Every key of the game but the quit keys: space, the four participants, the wall
+// length, both players' steering, pause.
+const std::vector<std::string> kGameKeys = {"Space", "1", "2", "3", "4", "Up", "Down",
+                                            "Left",  "Right", "w", "a", "s", "d", "p"};
 constexpr int kRounds = 12;
 constexpr int kRandomBytes = 160;
 
-// Random bytes without NUL (a command line cannot carry it) and without the bytes the
-// terminal itself acts on: CTRL + C, CTRL + \ and CTRL + Z raise signals, CTRL + S and
-// CTRL + Q stop and start output.
+// Random bytes without NUL (a command line cannot carry it), without the bytes the
+// terminal itself acts on (CTRL + C, CTRL + \ and CTRL + Z raise signals, CTRL + S and
+// CTRL + Q stop and start output) and without q and Q, with which the game ends.
 std::string randomBytes(int count, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> byte(1, 255);
   std::string bytes;
   while (static_cast<int>(bytes.size()) < count) {
     const int b = byte(random);
-    if (b == 0x03 || b == 0x1c || b == 0x1a || b == 0x13 || b == 0x11) {
+    if (b == 0x03 || b == 0x1c || b == 0x1a || b == 0x13 || b == 0x11 || b == 'q' || b == 'Q') {
       continue;
     }
     bytes += static_cast<char>(b);

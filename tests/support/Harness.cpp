@@ -32,6 +32,11 @@ bool resizeTerminal(int columns, int rows) {
   return resizeterm(rows, columns) == OK;
 }
 
+bool queueKey(int key) {
+  GraphicsManager::getInstance();
+  return ungetch(key) == OK;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

@@ -23,6 +23,10 @@ void setTerminalSize(int columns, int rows);
 // in, as it does when it reports a resize to the game. False when curses refused it.
 bool resizeTerminal(int columns, int rows);
 
+// Puts a key into curses' input queue (starts the graphics manager if need be): the
+// input manager's next read takes it as if it had been typed. False when curses refused.
+bool queueKey(int key);
+
 // The log file as it is on disk now.
 std::string logOnDisk();
 // Flushes the log first, so that the latest line is complete.

@@ -38,6 +38,17 @@ inline constexpr PlacedText kMenuAllEnabled[] = {
     {"50", 39, 12, kWhite},
 };
 
+// The title screen's line of keys, below its prompt.
+inline constexpr PlacedText kTitleKeys = {"Player 1: arrow keys   Player 2: w a s d   p: pause   q: quit", 10, 19,
+                                          kWhite};
+
+// The score on the game-over screen: a row per participant and one for the draws, each
+// name followed by its count, from this column on and from this row down.
+inline constexpr const char* kScoreNames[] = {"Player1", "Player2", "Bot1", "Bot2", "Draws"};
+inline constexpr int kScoreColors[] = {kGreen, kRed, kBlue, kYellow, kWhite};
+inline constexpr int kScoreColumn = 35;
+inline constexpr int kScoreRow = 18;
+
 }  // namespace screen
 
 #endif
