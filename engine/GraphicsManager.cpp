@@ -2,9 +2,12 @@
 
 #include <curses.h>
 
+#include <signal.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Box.h"
@@ -12,6 +15,97 @@
 #include "LogManager.h"
 #include "Utility.h"
 #include "WorldManager.h"
+
+namespace {
+
+constexpr struct {
+  int look;
+  attr_t attribute;
+} kLookAttributes[] = {
+    {LOOK_BOLD, A_BOLD}, {LOOK_UNDERLINE, A_UNDERLINE}, {LOOK_REVERSE, A_REVERSE}, {LOOK_DIM, A_DIM}};
+
+attr_t attributesOf(int look) {
+  attr_t attributes = A_NORMAL;
+  for (const auto& entry : kLookAttributes) {
+    if ((look & entry.look) != 0) {
+      attributes |= entry.attribute;
+    }
+  }
+  return attributes;
+}
+
+int looksOf(attr_t attributes) {
+  int look = LOOK_PLAIN;
+  for (const auto& entry : kLookAttributes) {
+    if ((attributes & entry.attribute) != 0) {
+      look |= entry.look;
+    }
+  }
+  return look;
+}
+
+// A string capability the terminal has: curses returns null for one it lacks and -1
+// for a name that is no string capability.
+bool hasCapability(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
+// Writes the terminal's clear-screen sequence, which also puts the cursor at the top
+// left, straight to the terminal. Padding marks such as "$<50>" ask for delays on slow
+// serial lines and are left out. Fit for a signal handler: no allocation, plain writes.
+void clearTerminal() {
+  const char* const clear = tigetstr("clear");
+  if (!hasCapability(clear)) {
+    return;
+  }
+  char bytes[128];
+  std::size_t length = 0;
+  for (const char* c = clear; *c != '\0' && length < sizeof bytes; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      const char* end = c + 2;
+      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') {
+        ++end;
+      }
+      if (*end == '>') {
+        c = end;
+        continue;
+      }
+    }
+    bytes[length++] = *c;
+  }
+  for (std::size_t sent = 0; sent < length;) {
+    const ssize_t written = write(STDOUT_FILENO, bytes + sent, length - sent);
+    if (written <= 0) {
+      return;
+    }
+    sent += static_cast<std::size_t>(written);
+  }
+}
+
+// Does what curses' own handler does, ending curses and the process with status 1,
+// and then blanks the screen that no alternate screen took away.
+void endOnSignal(int) {
+  endwin();
+  clearTerminal();
+  _exit(EXIT_FAILURE);
+}
+
+bool signalIsDefault(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
+}
+
+void endOnSignalFromNowOn(int signal) {
+  struct sigaction action {};
+  action.sa_handler = endOnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
 
 GraphicsManager& GraphicsManager::getInstance() {
   static GraphicsManager instance;
@@ -29,6 +123,9 @@ bool GraphicsManager::terminalIsKnown() {
 }
 
 GraphicsManager::GraphicsManager() {
+  for (int& look : looks_) {
+    look = LOOK_BOLD;
+  }
   LogManager::getInstance();
   startUp();
 }
@@ -38,6 +135,11 @@ GraphicsManager::~GraphicsManager() { GraphicsManager::shutDown(); }
 int GraphicsManager::startUp() {
   LogManager& log = LogManager::getInstance();
   bool success = true;
+  // Curses ends the process on CTRL + C and on SIGTERM where the signal was left at its
+  // default. Where the screen must be cleared after it, our handler takes over under
+  // the same rule.
+  const bool interruptAtDefault = signalIsDefault(SIGINT);
+  const bool terminateAtDefault = signalIsDefault(SIGTERM);
   stdScreen_ = initscr();
   buffer_ = newwin(0, 0, 0, 0);
   success = werase(buffer_) != ERR && success;
@@ -45,9 +147,15 @@ int GraphicsManager::startUp() {
   success = leaveok(buffer_, TRUE) != ERR && success;
   // The first refresh repaints the whole terminal, whatever it showed before.
   success = clearok(buffer_, TRUE) != ERR && success;
-  if (has_colors()) {
+  usesColor_ = false;
+  const char* const noColor = std::getenv(NO_COLOR_VARIABLE);
+  if (noColor != nullptr && *noColor != '\0') {
+    // Curses sends no colour at all, not even a reset, when colours are never started.
+    log.log("GraphicsManager::startUp()", "colors are turned off by NO_COLOR");
+  } else if (has_colors()) {
     log.log("GraphicsManager::startUp()", "setting up colors");
     if (start_color() == OK) {
+      usesColor_ = true;
       log.log("GraphicsManager::startUp()", "set up colors");
       for (short pair = 1; pair <= COLOR_COUNT; ++pair) {
         init_pair(pair, pair, COLOR_BLACK);
@@ -58,6 +166,17 @@ int GraphicsManager::startUp() {
   } else {
     log.log("GraphicsManager::startUp()", "colors are not supported");
   }
+  supportedLooks_ = looksOf(termattrs());
+  // Without an alternate screen the game's last frame would stay behind the shell.
+  alternateScreen_ = hasCapability(tigetstr("smcup"));
+  if (!alternateScreen_) {
+    if (interruptAtDefault) {
+      endOnSignalFromNowOn(SIGINT);
+    }
+    if (terminateAtDefault) {
+      endOnSignalFromNowOn(SIGTERM);
+    }
+  }
   success = wattr_on(buffer_, A_BOLD, nullptr) != ERR && success;
   log.log("GraphicsManager::startUp()", "SUCCESS");
   setStarted(success);
@@ -67,9 +186,24 @@ int GraphicsManager::startUp() {
 int GraphicsManager::shutDown() {
   if (stdScreen_ != nullptr && !isendwin()) {
     endwin();
+    if (!alternateScreen_) {
+      // Whatever the program printed before goes out first and is cleared with the rest.
+      std::fflush(stdout);
+      clearTerminal();
+    }
   }
   setStarted(false);
   return 0;
+}
+
+void GraphicsManager::setColorLook(int color, int look) {
+  if (color >= 0 && color <= COLOR_COUNT) {
+    looks_[color] = look;
+  }
+}
+
+int GraphicsManager::getColorLook(int color) const {
+  return color >= 0 && color <= COLOR_COUNT ? looks_[color] : LOOK_BOLD;
 }
 
 int GraphicsManager::swapBuffers() {
@@ -89,8 +223,24 @@ int GraphicsManager::getVertical() const { return getmaxy(stdScreen_); }
 
 int GraphicsManager::drawCh(Position world, char ch, int color) {
   const Position view = worldToView(world);
+  if (!usesColor_) {
+    // The look replaces every attribute for this one cell, the bold of the buffer too.
+    attr_t saved = A_NORMAL;
+    short savedPair = 0;
+    wattr_get(buffer_, &saved, &savedPair, nullptr);
+    wattr_set(buffer_, attributesOf(shownLook(getColorLook(color))), 0, nullptr);
+    putByte(view, ch);
+    wattr_set(buffer_, saved, savedPair, nullptr);
+    return 0;
+  }
   const attr_t pair = static_cast<attr_t>(COLOR_PAIR(color));
   wattr_on(buffer_, pair, nullptr);
+  putByte(view, ch);
+  wattr_off(buffer_, pair, nullptr);
+  return 0;
+}
+
+void GraphicsManager::putByte(Position view, char ch) {
   if (wmove(buffer_, view.getY(), view.getX()) != ERR) {
     // Bytes above 127 are not characters of their own in any locale we set up. Curses
     // acts on control bytes: it expands a tab to the next tab stop, clears the rest of
@@ -102,8 +252,6 @@ int GraphicsManager::drawCh(Position world, char ch, int color) {
     const bool printable = (byte >= ' ' && byte < 127) || byte == '\r';
     waddch(buffer_, printable ? byte : '?');
   }
-  wattr_off(buffer_, pair, nullptr);
-  return 0;
 }
 
 int GraphicsManager::drawString(Position world, std::string text, Justification justification, int color) {

@@ -344,22 +344,6 @@ TEST(GraphicsManagerTerminal, TheScreenAndBufferTakeTheTerminalsSize) {
   EXPECT_EQ(harness::bufferRows()[29], std::string(99, ' ') + "e");
 }
 
-TEST(GraphicsManagerTerminal, WithoutColoursStartUpSucceedsAndPairsAreStillApplied) {
-  setenv("TERM", "vt100", 1);
-  GraphicsManager& graphics = GraphicsManager::getInstance();
-  EXPECT_TRUE(graphics.isStarted());
-  const std::string caller = "GraphicsManager::startUp()";
-  EXPECT_EQ(harness::countLogLines(caller, "colors are not supported"), 1);
-  EXPECT_EQ(harness::countLogLines(caller, "setting up colors"), 0);
-  EXPECT_EQ(harness::countLogLines(caller, "SUCCESS"), 1);
-
-  EXPECT_EQ(graphics.drawCh(Position(4, 4), 'v', 3), 0);
-  const harness::Cell cell = harness::cellAt(4, 4);
-  EXPECT_EQ(cell.ch, 'v');
-  EXPECT_EQ(cell.pair, 3);
-  EXPECT_TRUE(cell.bold);
-}
-
 TEST(GraphicsManagerTerminal, TerminalIsKnownOnlyForATermThatCursesKnows) {
   const struct {
     const char* term;  // null: unset

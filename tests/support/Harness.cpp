@@ -80,7 +80,12 @@ int countLogLines(const std::string& caller, const std::string& message) {
 
 Cell cellAt(int x, int y) {
   const chtype cell = mvwinch(GraphicsManager::getInstance().getBuffer(), y, x);
-  return Cell{static_cast<char>(cell & A_CHARTEXT), static_cast<int>(PAIR_NUMBER(cell)), (cell & A_BOLD) != 0};
+  return Cell{static_cast<char>(cell & A_CHARTEXT),
+              static_cast<int>(PAIR_NUMBER(cell)),
+              (cell & A_BOLD) != 0,
+              (cell & A_UNDERLINE) != 0,
+              (cell & A_REVERSE) != 0,
+              (cell & A_DIM) != 0};
 }
 
 std::vector<std::string> bufferRows() {

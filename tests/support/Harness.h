@@ -46,6 +46,9 @@ struct Cell {
   char ch;
   int pair;
   bool bold;
+  bool underline;
+  bool reverse;
+  bool dim;
 };
 // The back buffer at a screen column and row (starts the graphics manager if need be).
 Cell cellAt(int x, int y);
