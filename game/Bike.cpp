@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BikeLook.h"
 #include "EventBikeDestroy.h"
 #include "EventCollision.h"
 #include "EventStep.h"
@@ -204,16 +205,17 @@ void Bike::setPosition(Position position) {
   if (isSolid() && crashesOnTheWay(passed)) {
     return;
   }
+  const TrailChars trail = BikeLook::trailOf(color);
   const bool xChanged = old.getX() != position.getX();
   const bool yChanged = old.getY() != position.getY();
   char straight = '#';
   if (xChanged && !yChanged) {
-    straight = '=';
+    straight = trail.row;
   } else if (yChanged && !xChanged) {
-    straight = '|';
+    straight = trail.column;
   }
   Wall* const wall = new Wall(this, old, wallLength);
-  wall->setImageChar(lastDirection != direction ? '+' : straight);
+  wall->setImageChar(lastDirection != direction ? trail.corner : straight);
   for (const Position& cell : passed) {
     (new Wall(this, cell, wallLength))->setImageChar(straight);
   }

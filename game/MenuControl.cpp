@@ -6,6 +6,7 @@
 
 #include "BikeAI.h"
 #include "BikeArt.h"
+#include "BikeLook.h"
 #include "BikePlayer.h"
 #include "EventBikeDestroy.h"
 #include "EventKeyboard.h"
@@ -142,6 +143,7 @@ std::vector<std::string> breakAtSpaces(const std::string& text, int width) {
 }  // namespace
 
 MenuControl::MenuControl() {
+  BikeLook::setUp();
   readScreenSize();
   changeState(TITLE);
   if (screenTooLarge()) {
