@@ -34,7 +34,7 @@ std::string capture(const std::string& command) {
 }
 
 
-// Applies one "ESC [ ... m" parameter list to the current colour and weight.
+// Applies one "ESC [ ... m" parameter list to the current colour and attributes.
 void applyGraphicRendition(const std::string& parameters, Cell& pen) {
   std::vector<int> values;
   std::istringstream in(parameters);
@@ -47,12 +47,22 @@ void applyGraphicRendition(const std::string& parameters, Cell& pen) {
   for (size_t i = 0; i < values.size(); ++i) {
     const int v = values[i];
     if (v == 0) {
-      pen.foreground = -1;
-      pen.bold = false;
+      pen = Cell();
     } else if (v == 1) {
       pen.bold = true;
+    } else if (v == 2) {
+      pen.dim = true;
     } else if (v == 22) {
       pen.bold = false;
+      pen.dim = false;
+    } else if (v == 4) {
+      pen.underline = true;
+    } else if (v == 24) {
+      pen.underline = false;
+    } else if (v == 7) {
+      pen.reverse = true;
+    } else if (v == 27) {
+      pen.reverse = false;
     } else if (v >= 30 && v <= 37) {
       pen.foreground = v - 30;
     } else if (v >= 90 && v <= 97) {
@@ -171,7 +181,9 @@ std::string Tmux::run(const std::string& arguments) {
 }
 
 void Tmux::start(const std::string& command, const std::string& dir, const std::string& term) {
-  const std::string inner = "cd " + shellQuote(dir) + " && exec env TERM=" + shellQuote(term) + " " + command;
+  // NO_COLOR from the caller's environment would take the colours away from every test.
+  const std::string inner =
+      "cd " + shellQuote(dir) + " && exec env -u NO_COLOR TERM=" + shellQuote(term) + " " + command;
   run("new-session -d -s main -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " " +
       shellQuote("exec /bin/sh -c " + shellQuote(inner)));
 }
@@ -184,6 +196,10 @@ void Tmux::keys(const std::vector<std::string>& names) {
     arguments += " " + shellQuote(name);
   }
   run(arguments);
+}
+
+void Tmux::recordOutput(const std::string& path) {
+  run("pipe-pane -t main " + shellQuote("cat >> " + shellQuote(path)));
 }
 
 void Tmux::type(const std::string& text) { run("send-keys -t main -l " + shellQuote(text)); }

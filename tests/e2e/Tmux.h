@@ -15,13 +15,16 @@ namespace e2e {
 std::string quazorBinary();
 std::string sourceDir();
 
-// One cell of the visible screen with its colour and weight.
+// One cell of the visible screen with its colour and video attributes.
 struct Cell {
   char ch = ' ';
   // 0 to 7 for the eight basic colours (1 red, 2 green, 3 yellow, 4 blue, 6 cyan,
   // 7 white), -1 for the terminal's default.
   int foreground = -1;
   bool bold = false;
+  bool dim = false;
+  bool underline = false;
+  bool reverse = false;
 };
 using Grid = std::vector<std::vector<Cell>>;
 
@@ -68,6 +71,9 @@ class Tmux {
   // The X10 form reaches columns and rows up to 222.
   void click(int column, int row, MouseReport report);
   void resize(int columns, int rows);
+  // From now on, appends every byte the pane's program writes to the terminal to the
+  // file.
+  void recordOutput(const std::string& path);
 
   // The visible screen, one line per row, trailing blanks trimmed.
   std::string screen();

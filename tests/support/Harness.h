@@ -4,7 +4,8 @@
 // What every test process gets from the harness's main: a fresh temporary working
 // directory (so each test has its own brimstack.log), a pseudo-terminal of its own on
 // standard input and output for curses (80 x 24 unless the test changes it before the
-// screen starts), TERM=xterm-256color, and a test report that curses cannot garble.
+// screen starts), TERM=xterm-256color and NO_COLOR unset, and a test report that curses
+// cannot garble.
 
 #include <string>
 #include <vector>

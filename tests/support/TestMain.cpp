@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   setenv("TERM", "xterm-256color", 1);
   unsetenv("LINES");
   unsetenv("COLUMNS");
+  unsetenv("NO_COLOR");
   report = fdopen(dup(STDOUT_FILENO), "w");
   enterFreshDirectory();
   attachPseudoTerminal();
