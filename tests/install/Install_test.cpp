@@ -342,7 +342,7 @@ TEST(ManPage, ReadsWithManAndHasItsSections) {
   EXPECT_EQ(found, headings) << result.out;
   EXPECT_NE(text["NAME"].find("quazor - "), std::string::npos) << text["NAME"];
   // Each variable is a tag of its own, on a line of its own or before its text.
-  for (const std::string name : {"XDG_STATE_HOME", "HOME", "TERM", "BRIMSTACK_LOG_LIMIT"}) {
+  for (const std::string name : {"XDG_STATE_HOME", "HOME", "TERM", "NO_COLOR", "BRIMSTACK_LOG_LIMIT"}) {
     const std::vector<std::string> lines = installed::linesOf(text["ENVIRONMENT"]);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
       return line == "       " + name || line.rfind("       " + name + " ", 0) == 0;
