@@ -40,6 +40,8 @@ constexpr int kGreen = 2;
 constexpr int kYellow = 3;
 constexpr int kBlue = 4;
 constexpr int kWhite = 7;
+// The colour of each participant's bike, indexed by Participant.
+constexpr int kParticipantColors[] = {kGreen, kRed, kBlue, kYellow};
 
 constexpr const char* kPieceTypes[] = {"wall", "bikeplayer", "bikeai", "bike", "bikeart"};
 
@@ -672,7 +674,11 @@ void MenuControl::drawGameOver() {
   const int bannerRow = h / 2 + 2;
   if (const std::optional<int> shift = layout.reserveMoved(
           {TextLayout::centred(w / 2, bannerRow, length(winnerText))}, TextLayout::upward(bannerRow))) {
-    graphics.drawString(Position(w / 2, bannerRow + *shift), winnerText, ALIGN_CENTRE, winnerColor);
+    // Where colours are off, the banner takes the look of the winner's bike, the
+    // computer bike's too; "AI WINS" in colour stays white.
+    const int bannerColor =
+        !graphics.usesColor() && winner ? kParticipantColors[static_cast<int>(*winner)] : winnerColor;
+    graphics.drawString(Position(w / 2, bannerRow + *shift), winnerText, ALIGN_CENTRE, bannerColor);
   }
   const int titleRow = h / 2;
   if (const std::optional<int> shift = layout.reserveMoved(

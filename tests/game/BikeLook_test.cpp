@@ -235,40 +235,48 @@ TEST_P(Looks, FourBikesTheirTrailsAndTheirLabelsLookApart) {
   }
 }
 
-// The banner of the winning player takes its bike's look, the rest of the game-over
-// screen that of plain text.
+// The winner's banner takes its bike's look, a computer bike's too; with colours, "AI
+// WINS" stays white. The rest of the game-over screen has the look of plain text.
 TEST_P(Looks, TheWinnersBannerTakesItsBikesLook) {
   const TerminalCase& c = GetParam();
   const std::vector<Look> labels = menuLabelLooks();
-  press('3');
-  press('4');
   const struct {
-    int loser;
-    std::size_t winner;  // in menu order
+    std::vector<int> losers;  // crashed in one update
+    std::size_t winner;       // in menu order
     const char* banner;
-  } matches[] = {{screen::kGreen, 1, "Player 2 WINS!"}, {screen::kRed, 0, "Player 1 WINS!"}};
+  } matches[] = {
+      {{screen::kGreen, screen::kBlue, screen::kYellow}, 1, "Player 2 WINS!"},
+      {{screen::kRed, screen::kBlue, screen::kYellow}, 0, "Player 1 WINS!"},
+      {{screen::kGreen, screen::kRed, screen::kYellow}, 2, "AI WINS"},
+      {{screen::kGreen, screen::kRed, screen::kBlue}, 3, "AI WINS"},
+  };
   for (const auto& m : matches) {
-    SCOPED_TRACE(m.banner);
+    SCOPED_TRACE(std::string(m.banner) + " for " + kParticipants[m.winner].label);
     ASSERT_EQ(control_->getState(), MENU);
     press(kSpace);
     ASSERT_EQ(control_->getState(), GAME);
-    Bike* const loser = bikeOfColor(m.loser);
-    ASSERT_NE(loser, nullptr);
-    world().markForDelete(loser);
+    for (int color : m.losers) {
+      Bike* const loser = bikeOfColor(color);
+      ASSERT_NE(loser, nullptr);
+      world().markForDelete(loser);
+    }
     step(34);
     ASSERT_EQ(control_->getState(), GAME_OVER);
     const std::string banner = m.banner;
+    const int start = 40 - static_cast<int>(banner.size()) / 2;
+    const Look gameOver = lookAt(36, 12);
+    EXPECT_EQ(harness::cellAt(36, 12).ch, 'G');
+    EXPECT_EQ(gameOver, (Look{c.colours ? screen::kWhite : 0, gameOver.bold, false, false, false}));
+    const bool whiteInColour = c.colours && m.winner >= 2;
     for (std::size_t i = 0; i < banner.size(); ++i) {
-      const int x = 33 + static_cast<int>(i);
+      const int x = start + static_cast<int>(i);
       EXPECT_EQ(harness::cellAt(x, 14).ch, banner[i]);
       if (banner[i] != ' ') {
-        EXPECT_EQ(lookAt(x, 14), labels[m.winner]) << "column " << x;
+        EXPECT_EQ(lookAt(x, 14), whiteInColour ? gameOver : labels[m.winner]) << "column " << x;
       }
     }
-    const Look gameOver = lookAt(36, 12);
-    EXPECT_EQ(gameOver, (Look{c.colours ? screen::kWhite : 0, gameOver.bold, false, false, false}));
-    if (c.looksApart && m.winner == 1) {
-      EXPECT_NE(lookAt(33, 14), gameOver);
+    if (c.looksApart && !c.colours && m.winner != 0) {
+      EXPECT_NE(lookAt(start, 14), gameOver);
     }
     press(kSpace);
     press(kSpace);
