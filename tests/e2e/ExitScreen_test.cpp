@@ -1,4 +1,4 @@
-// The screen the shell gets back when the game ends with CTRL + C. A terminal with an
+// The screen the shell gets back when the game ends, with q or CTRL + C. A terminal with an
 // alternate screen shows the shell's earlier output again; one without (a vt100, the
 // Linux console) is left blank, so the next prompt stands alone at the top left
 // instead of on the game's last frame.
@@ -29,13 +29,15 @@ int countOf(const std::string& text, const std::string& part) {
 struct ExitCase {
   const char* term;
   bool alternateScreen;
+  const char* key;  // as tmux names it
+  int status;
 };
 
-void PrintTo(const ExitCase& c, std::ostream* out) { *out << "TERM=" << c.term; }
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << "TERM=" << c.term << ", " << c.key; }
 
 class ExitScreen : public testing::TestWithParam<ExitCase> {};
 
-TEST_P(ExitScreen, AfterCtrlCTheShellGetsItsScreenBackOrABlankOne) {
+TEST_P(ExitScreen, TheShellGetsItsScreenBackOrABlankOne) {
   const ExitCase& c = GetParam();
   const std::string dir = e2e::makeGameDir();
   e2e::Tmux tmux(80, 24);
@@ -50,7 +52,7 @@ TEST_P(ExitScreen, AfterCtrlCTheShellGetsItsScreenBackOrABlankOne) {
   tmux.keys({"Enter"});
   ASSERT_TRUE(tmux.waitFor(kTitlePrompt, kWait)) << tmux.screen();
   EXPECT_EQ(tmux.format("#{alternate_on}"), c.alternateScreen ? "1" : "0");
-  tmux.keys({"C-c"});
+  tmux.keys({c.key});
   ASSERT_TRUE(tmux.waitForGone(kTitlePrompt, kWait)) << tmux.screen();
   ASSERT_TRUE(tmux.waitUntil([](const std::string& s) { return s.find(kPromptShown) != std::string::npos; }, kWait))
       << tmux.screen();
@@ -67,17 +69,19 @@ TEST_P(ExitScreen, AfterCtrlCTheShellGetsItsScreenBackOrABlankOne) {
     }
     EXPECT_EQ(tmux.format("#{cursor_x},#{cursor_y}"), std::to_string(kPrompt.size()) + ",0");
   }
-  // CTRL + C keeps its exit status.
   tmux.type("echo status-$?");
   tmux.keys({"Enter"});
-  EXPECT_TRUE(tmux.waitFor("status-1", kWait)) << tmux.screen();
+  EXPECT_TRUE(tmux.waitFor("status-" + std::to_string(c.status), kWait)) << tmux.screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ExitScreen,
-                         testing::Values(ExitCase{"vt100", false}, ExitCase{"linux", false},
-                                         ExitCase{"xterm-256color", true}, ExitCase{"xterm-mono", true}),
+                         testing::Values(ExitCase{"vt100", false, "C-c", 1}, ExitCase{"vt100", false, "q", 0},
+                                         ExitCase{"linux", false, "C-c", 1}, ExitCase{"linux", false, "q", 0},
+                                         ExitCase{"xterm-256color", true, "C-c", 1},
+                                         ExitCase{"xterm-256color", true, "q", 0},
+                                         ExitCase{"xterm-mono", true, "C-c", 1}),
                          [](const testing::TestParamInfo<ExitCase>& info) {
-                           std::string name = info.param.term;
+                           std::string name = std::string(info.param.term) + "_" + info.param.key;
                            for (char& ch : name) {
                              if (ch == '-') {
                                ch = '_';
