@@ -34,29 +34,29 @@ namespace {
 constexpr int kSpace = ' ';
 
 // A cell as the player sees it, colour pair included.
-struct Look {
+struct CellLook {
   int pair = 0;
   bool bold = false;
   bool underline = false;
   bool reverse = false;
   bool dim = false;
 
-  bool operator<(const Look& other) const {
+  bool operator<(const CellLook& other) const {
     return std::tie(pair, bold, underline, reverse, dim) <
            std::tie(other.pair, other.bold, other.underline, other.reverse, other.dim);
   }
-  bool operator==(const Look& other) const { return !(*this < other) && !(other < *this); }
-  bool operator!=(const Look& other) const { return !(*this == other); }
+  bool operator==(const CellLook& other) const { return !(*this < other) && !(other < *this); }
+  bool operator!=(const CellLook& other) const { return !(*this == other); }
 };
 
-std::ostream& operator<<(std::ostream& out, const Look& look) {
+std::ostream& operator<<(std::ostream& out, const CellLook& look) {
   return out << "pair " << look.pair << (look.bold ? " bold" : "") << (look.underline ? " underline" : "")
              << (look.reverse ? " reverse" : "") << (look.dim ? " dim" : "");
 }
 
-Look lookAt(int x, int y) {
+CellLook lookAt(int x, int y) {
   const harness::Cell cell = harness::cellAt(x, y);
-  return Look{cell.pair, cell.bold, cell.underline, cell.reverse, cell.dim};
+  return CellLook{cell.pair, cell.bold, cell.underline, cell.reverse, cell.dim};
 }
 
 // The bikes in the order of the menu's keys, with their labels as the menu places them
@@ -127,16 +127,16 @@ class Looks : public testing::TestWithParam<TerminalCase> {
 
   // The menu with all four enabled; the look of each label, which is one look for all
   // its letters.
-  std::vector<Look> menuLabelLooks() {
+  std::vector<CellLook> menuLabelLooks() {
     EXPECT_EQ(control_->getState(), TITLE);
     press(kSpace);
     press('3');
     press('4');
     step();
-    std::vector<Look> looks;
+    std::vector<CellLook> looks;
     for (const Participant& p : kParticipants) {
       SCOPED_TRACE(p.label);
-      const Look look = lookAt(p.x, p.y);
+      const CellLook look = lookAt(p.x, p.y);
       const std::string label = p.label;
       for (std::size_t i = 0; i < label.size(); ++i) {
         const int x = p.x + static_cast<int>(i);
@@ -161,8 +161,8 @@ class Looks : public testing::TestWithParam<TerminalCase> {
     return nullptr;
   }
   // Every cell of the bike's trail as drawn: its character and look.
-  std::set<std::pair<char, Look>> trailOf(const Bike* bike) const {
-    std::set<std::pair<char, Look>> cells;
+  std::set<std::pair<char, CellLook>> trailOf(const Bike* bike) const {
+    std::set<std::pair<char, CellLook>> cells;
     const ObjectList all = world().getAllObjects();
     for (ObjectListIterator it(&all); !it.isDone(); it.next()) {
       const Object* const object = it.currentItem();
@@ -174,8 +174,8 @@ class Looks : public testing::TestWithParam<TerminalCase> {
     return cells;
   }
 
-  static bool allDifferent(const std::vector<Look>& looks) {
-    return std::set<Look>(looks.begin(), looks.end()).size() == looks.size();
+  static bool allDifferent(const std::vector<CellLook>& looks) {
+    return std::set<CellLook>(looks.begin(), looks.end()).size() == looks.size();
   }
 
   MenuControl* control_ = nullptr;
@@ -183,33 +183,33 @@ class Looks : public testing::TestWithParam<TerminalCase> {
 
 TEST_P(Looks, FourBikesTheirTrailsAndTheirLabelsLookApart) {
   const TerminalCase& c = GetParam();
-  const std::vector<Look> labels = menuLabelLooks();
+  const std::vector<CellLook> labels = menuLabelLooks();
   if (c.looksApart) {
     EXPECT_TRUE(allDifferent(labels)) << labels[0] << " / " << labels[1] << " / " << labels[2] << " / " << labels[3];
   }
   // The menu's other texts keep the look of plain text.
-  const Look text = lookAt(2, 5);
+  const CellLook text = lookAt(2, 5);
   EXPECT_EQ(harness::cellAt(2, 5).ch, 'E');
-  EXPECT_EQ(text, (Look{c.colours ? screen::kWhite : 0, text.bold, false, false, false}));
+  EXPECT_EQ(text, (CellLook{c.colours ? screen::kWhite : 0, text.bold, false, false, false}));
 
   press(kSpace);
   ASSERT_EQ(control_->getState(), GAME);
   // Enough for each bike to leave a trail of several cells, and for the computer bikes
   // to turn, but too few for any bike to reach a wall.
   step(16);
-  std::vector<Look> heads;
-  std::vector<std::set<std::pair<char, Look>>> trails;
+  std::vector<CellLook> heads;
+  std::vector<std::set<std::pair<char, CellLook>>> trails;
   for (std::size_t i = 0; i < std::size(kParticipants); ++i) {
     const Participant& p = kParticipants[i];
     SCOPED_TRACE(p.label);
     const Bike* bike = bikeOfColor(p.color);
     ASSERT_NE(bike, nullptr);
     const Position at = bike->getPosition();
-    const Look head = lookAt(at.getX(), at.getY());
+    const CellLook head = lookAt(at.getX(), at.getY());
     EXPECT_EQ(head, labels[i]) << "the bike takes its label's look";
     heads.push_back(head);
 
-    const std::set<std::pair<char, Look>> trail = trailOf(bike);
+    const std::set<std::pair<char, CellLook>> trail = trailOf(bike);
     ASSERT_GE(trail.size(), 1U);
     const std::string allowed = c.trails[i] == '=' ? "=|+" : std::string(1, c.trails[i]);
     for (const auto& cell : trail) {
@@ -222,7 +222,7 @@ TEST_P(Looks, FourBikesTheirTrailsAndTheirLabelsLookApart) {
     EXPECT_TRUE(allDifferent(heads));
   }
   // No cell of one trail could be taken for a cell of another, or of the border.
-  const std::pair<char, Look> border{'#', lookAt(0, 0)};
+  const std::pair<char, CellLook> border{'#', lookAt(0, 0)};
   EXPECT_EQ(harness::cellAt(0, 0).ch, '#');
   for (std::size_t i = 0; i < trails.size(); ++i) {
     EXPECT_EQ(trails[i].count(border), 0U) << kParticipants[i].label;
@@ -239,7 +239,7 @@ TEST_P(Looks, FourBikesTheirTrailsAndTheirLabelsLookApart) {
 // WINS" stays white. The rest of the game-over screen has the look of plain text.
 TEST_P(Looks, TheWinnersBannerTakesItsBikesLook) {
   const TerminalCase& c = GetParam();
-  const std::vector<Look> labels = menuLabelLooks();
+  const std::vector<CellLook> labels = menuLabelLooks();
   const struct {
     std::vector<int> losers;  // crashed in one update
     std::size_t winner;       // in menu order
@@ -264,9 +264,9 @@ TEST_P(Looks, TheWinnersBannerTakesItsBikesLook) {
     ASSERT_EQ(control_->getState(), GAME_OVER);
     const std::string banner = m.banner;
     const int start = 40 - static_cast<int>(banner.size()) / 2;
-    const Look gameOver = lookAt(36, 12);
+    const CellLook gameOver = lookAt(36, 12);
     EXPECT_EQ(harness::cellAt(36, 12).ch, 'G');
-    EXPECT_EQ(gameOver, (Look{c.colours ? screen::kWhite : 0, gameOver.bold, false, false, false}));
+    EXPECT_EQ(gameOver, (CellLook{c.colours ? screen::kWhite : 0, gameOver.bold, false, false, false}));
     const bool whiteInColour = c.colours && m.winner >= 2;
     for (std::size_t i = 0; i < banner.size(); ++i) {
       const int x = start + static_cast<int>(i);
