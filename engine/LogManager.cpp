@@ -52,6 +52,10 @@ int LogManager::startUp(bool) {
   file_.close();
   const char* const setting = std::getenv(LOG_LIMIT_VARIABLE);
   limit_ = LOG_DEFAULT_LIMIT;
+  off_ = setting != nullptr && std::strcmp(setting, LOG_OFF) == 0;
+  if (off_) {
+    return 0;
+  }
   bool invalid = false;
   if (setting != nullptr && *setting != '\0') {
     std::uint64_t parsed = 0;
@@ -69,7 +73,8 @@ int LogManager::startUp(bool) {
     std::replace_if(
         shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
     log("LogManager::startUp()",
-        "%s=\"%s\" is not a size (a whole number, optionally followed by K, M or G); the default limit, 64M, applies",
+        "%s=\"%s\" is not a size (a whole number, optionally followed by K, M or G) or off; the default limit, 64M, "
+        "applies",
         LOG_LIMIT_VARIABLE, shown.c_str());
   }
   return 0;
@@ -114,7 +119,8 @@ bool LogManager::reopen(bool now) {
 }
 
 void LogManager::write(const char* caller, const char* format, va_list args) {
-  if (file_.stream() == nullptr && !reopen(false)) {
+  // Switched off, the log never opens a file, not even to retry one.
+  if (off_ || (file_.stream() == nullptr && !reopen(false))) {
     return;
   }
   // The message is formatted before anything is written, so that the line's length is

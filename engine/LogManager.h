@@ -14,6 +14,9 @@ inline constexpr const char* LOG_ROTATED_NAME = "brimstack.log.1";
 // The environment variable that sets the most bytes the log files may hold together:
 // a whole number with an optional suffix K, M or G (powers of 1024); 0 lifts the limit.
 inline constexpr const char* LOG_LIMIT_VARIABLE = "BRIMSTACK_LOG_LIMIT";
+// The value of LOG_LIMIT_VARIABLE that switches the log off: no file is opened (nor
+// removed) and no line is written.
+inline constexpr const char* LOG_OFF = "off";
 // The limit when the variable is unset, empty or not a size: 64M.
 inline constexpr std::uint64_t LOG_DEFAULT_LIMIT = 64ULL * 1024 * 1024;
 
@@ -36,7 +39,8 @@ class LogManager : public Manager {
   using Manager::startUp;
   // Reads the limit from LOG_LIMIT_VARIABLE, opens the file anew (emptying it) and
   // writes "Log Started", followed by a line naming an invalid setting. With a limit, a
-  // LOG_ROTATED_NAME of an earlier run is removed. The flush flag is set whatever the
+  // LOG_ROTATED_NAME of an earlier run is removed. With LOG_OFF it opens nothing, and
+  // every call until the next start-up does nothing. The flush flag is set whatever the
   // argument.
   int startUp(bool flush);
   // Writes "Log Closed", flushes and closes the file. A second call does nothing.
@@ -64,6 +68,8 @@ class LogManager : public Manager {
   bool reopen(bool now);
 
   bool flush_ = false;
+  // Set by LOG_OFF: the log keeps no file and writes nothing.
+  bool off_ = false;
   LogFile file_{LOG_FILE_NAME, LOG_ROTATED_NAME};
   // Most bytes of both files together; 0 for no limit.
   std::uint64_t limit_ = LOG_DEFAULT_LIMIT;

@@ -51,7 +51,7 @@ long long sizeOf(const char* path) {
 std::string notice(const std::string& shown) {
   return harness::logLine("LogManager::startUp()", "BRIMSTACK_LOG_LIMIT=\"" + shown +
                                                        "\" is not a size (a whole number, optionally followed by K, "
-                                                       "M or G); the default limit, 64M, applies");
+                                                       "M or G) or off; the default limit, 64M, applies");
 }
 
 // With a limit of 2K the live file may hold 1024 bytes: "Log Started" and ten fillers
@@ -195,6 +195,10 @@ TEST(LogLimit, InvalidSettingIsNamedInOneLineRightAfterLogStarted) {
       {"K", "K"},
       {"5k", "5k"},
       {"1%n%s\n2", "1%n%s?2"},
+      // Only the exact word switches the log off.
+      {"OFF", "OFF"},
+      {"off ", "off "},
+      {"of", "of"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -207,6 +211,51 @@ TEST(LogLimit, InvalidSettingIsNamedInOneLineRightAfterLogStarted) {
     EXPECT_EQ(lines[0] + "\n", kStarted);
     EXPECT_EQ(lines[1], notice(c.shown));
   }
+}
+
+TEST(LogLimit, OffOpensNoFileWritesNoLineAndLeavesTheFilesOfAnEarlierRunAlone) {
+  struct Case {
+    const char* name;
+    bool earlierRun;
+  };
+  const Case cases[] = {{"a fresh folder", false}, {"the files of an earlier run", true}};
+  setenv(kVariable, "off", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(LOG_FILE_NAME);
+    unlink(kRotated);
+    if (c.earlierRun) {
+      harness::writeFile(LOG_FILE_NAME, "earlier\n");
+      harness::writeFile(kRotated, "older\n");
+    }
+    LogManager& log = LogManager::getInstance();
+    EXPECT_EQ(log.startUp(true), 0);
+    EXPECT_TRUE(log.isStarted());
+    for (int i = 0; i < 1000; ++i) {
+      logFiller(100);
+    }
+    log.log(std::string("As::string()"), "%s", "also nothing");
+    log.flush();
+    EXPECT_EQ(log.shutDown(), 0);
+    EXPECT_EQ(sizeOf(LOG_FILE_NAME), c.earlierRun ? 8 : -1);
+    EXPECT_EQ(sizeOf(kRotated), c.earlierRun ? 6 : -1);
+    if (c.earlierRun) {
+      EXPECT_EQ(harness::readFile(LOG_FILE_NAME), "earlier\n");
+      EXPECT_EQ(harness::readFile(kRotated), "older\n");
+    }
+  }
+}
+
+TEST(LogLimit, OffFromTheFirstUseAndASizeAtTheNextStartUpWritesFromThereOn) {
+  setenv(kVariable, "off", 1);
+  LogManager& log = LogManager::getInstance();
+  log.log("Before::restart()", "nowhere");
+  EXPECT_EQ(sizeOf(LOG_FILE_NAME), -1);
+  setenv(kVariable, "2K", 1);
+  log.startUp(true);
+  log.log("After::restart()", "here");
+  EXPECT_EQ(harness::logText(), kStarted + line("After::restart()", "here"));
+  EXPECT_EQ(log.getLimit(), 2048u);
 }
 
 // Bytes of a replaced log file that the process still holds open after its name went;
