@@ -3,12 +3,13 @@
 // player's state folder.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -85,6 +86,17 @@ TEST(Installation, LaysOutItsFilesBelowThePrefix) {
   }
   EXPECT_EQ(installed::readFile(prefix + "/" + installed::kManPage).rfind(".TH QUAZOR 6 ", 0), 0U);
   EXPECT_EQ(installed::readFile(prefix + "/" + installed::kReadme), installed::readFile(e2e::sourceDir() + "/README.md"));
+  const std::string licence = installed::readFile(prefix + "/" + installed::kLicense);
+  EXPECT_EQ(licence, installed::readFile(e2e::sourceDir() + "/LICENSE"));
+  EXPECT_NE(licence.find("Copyright (c) 2026 The Quazor developers\n"), std::string::npos);
+  for (const std::string& file : {installed::kDesktopEntry, installed::kIcon, installed::kMetainfo}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
+  }
+  // What only the Debian package holds.
+  for (const std::string& file : {installed::kGamesCommand, installed::kPackageManPage, installed::kCopyright,
+                                  installed::kChangelog, installed::kLintianOverrides}) {
+    EXPECT_FALSE(fs::exists(prefix + "/" + file)) << file;
+  }
 }
 
 // The targets of a Markdown text's links and pictures, "](target)", that lie beside it.
@@ -116,6 +128,88 @@ TEST(Installation, HoldsWhatTheReadmeLinksTo) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(e2e::sourceDir()) / link)) << link << " in the source tree";
   }
 }
+
+// The command's own arguments: it answers them itself, whatever its standard output is
+// (here a file), and never starts the game for them.
+struct ArgumentsCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  enum { Help, Version, Refused } answer;
+  const char* named;  // the argument a refusal names, as shown
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandArguments : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
+  const ArgumentsCase& c = GetParam();
+  const std::string prefix = installed::installScratch();
+  ASSERT_FALSE(prefix.empty());
+  const std::string home = makeTempDir("quazor-home");
+  const std::string cwd = makeTempDir("quazor-cwd");
+  std::string line = "cd " + installed::shellQuote(cwd) + " && " +
+                     installed::commandLine(prefix + "/" + installed::kCommand, {"-u", "XDG_STATE_HOME", "HOME=" + home});
+  for (const std::string& argument : c.arguments) {
+    line += " " + installed::shellQuote(argument);
+  }
+  const installed::Result result = installed::run(line);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out.find('\033'), std::string::npos) << "escape codes on standard output";
+  switch (c.answer) {
+    case ArgumentsCase::Help: {
+      EXPECT_EQ(result.err, "");
+      const std::vector<std::string> lines = installed::linesOf(result.out);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], "Usage: quazor [--help | --version]");
+      for (const std::string& text : lines) {
+        EXPECT_LE(text.size(), 80U) << text;
+      }
+      // What the game is, its keys, its files and the variables it reads.
+      EXPECT_NE(result.out.find("arcade game for the text terminal"), std::string::npos);
+      const std::vector<std::string> keys = installed::readmeKeys();
+      EXPECT_FALSE(keys.empty()) << "no key table in README.md";
+      for (const std::string& key : keys) {
+        EXPECT_NE(result.out.find("\n  " + key + " "), std::string::npos)
+            << "the README's key " << key << " is not in the help";
+      }
+      for (const char* name : {"brimstack.log", "brimstack.log.1", "sprites"}) {
+        EXPECT_NE(result.out.find(name), std::string::npos) << name;
+      }
+      for (const std::string& name : installed::kVariables) {
+        EXPECT_NE(result.out.find("\n  " + name + " "), std::string::npos) << name;
+      }
+      EXPECT_NE(result.out.find("off for no\n"), std::string::npos) << "BRIMSTACK_LOG_LIMIT=off";
+      break;
+    }
+    case ArgumentsCase::Version:
+      EXPECT_EQ(result.out, "quazor " + installed::projectVersion() + "\n");
+      EXPECT_EQ(result.err, "");
+      break;
+    case ArgumentsCase::Refused:
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, std::string("quazor: unknown argument '") + c.named + "'; see quazor --help\n");
+      break;
+  }
+  EXPECT_EQ(installed::entries(home), std::vector<std::string>()) << "the command made its state folder";
+  EXPECT_EQ(installed::entries(cwd), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Install, CommandArguments,
+    testing::Values(ArgumentsCase{"--help", {"--help"}, 0, ArgumentsCase::Help, ""},
+                    ArgumentsCase{"-h", {"-h"}, 0, ArgumentsCase::Help, ""},
+                    ArgumentsCase{"--version", {"--version"}, 0, ArgumentsCase::Version, ""},
+                    ArgumentsCase{"--version then --help", {"--version", "--help"}, 0, ArgumentsCase::Version, ""},
+                    ArgumentsCase{"an unknown option", {"--bogus"}, 2, ArgumentsCase::Refused, "--bogus"},
+                    ArgumentsCase{"a short unknown option", {"-x"}, 2, ArgumentsCase::Refused, "-x"},
+                    ArgumentsCase{"a word", {"play"}, 2, ArgumentsCase::Refused, "play"},
+                    ArgumentsCase{"an empty argument", {""}, 2, ArgumentsCase::Refused, ""},
+                    ArgumentsCase{"--help and an unknown one", {"--help", "--bogus"}, 2, ArgumentsCase::Refused,
+                                  "--bogus"},
+                    ArgumentsCase{"a line feed in an argument", {"two\nlines"}, 2, ArgumentsCase::Refused,
+                                  "two?lines"}));
 
 // Where the state folder is, by XDG_STATE_HOME.
 enum class StateHome { Unset, Empty, Absolute, Relative };
@@ -246,8 +340,74 @@ TEST(MovedInstallation, RunsThroughALinkToTheCommand) {
   player.play({"-u", "XDG_STATE_HOME", "HOME=" + home}, home + "/.local/state/quazor", link);
 }
 
+// The command reached through links on the way to it, in folders whose names have
+// blanks: every link and folder is resolved to the real one, and ".." from the
+// command's real folder is the prefix.
+enum class Route { LinkToTheCommand, ChainOfLinks, LinkedBinFolder, MergedUsr };
+
+struct RouteCase {
+  const char* name;
+  Route route;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
+
+class LinkedRoute : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(LinkedRoute, LeadsToTheInstallationsProgramAndPictures) {
+  const std::string prefix = installed::installScratch();
+  ASSERT_FALSE(prefix.empty());
+  const std::string home = makeTempDir("quazor-home") + "/the player's home";
+  const std::string command = prefix + "/" + installed::kCommand;
+  std::string start;
+  switch (GetParam().route) {
+    case Route::LinkToTheCommand:
+      // ~/my bin/quazor, a relative link to the command.
+      fs::create_directories(home + "/my bin");
+      fs::create_symlink(fs::relative(command, home + "/my bin"), home + "/my bin/quazor");
+      start = home + "/my bin/quazor";
+      break;
+    case Route::ChainOfLinks:
+      // A link to a link, each in a folder with a blank, the first absolute.
+      fs::create_directories(home + "/a b");
+      fs::create_directories(home + "/c d");
+      fs::create_symlink(fs::relative(command, home + "/c d"), home + "/c d/quazor");
+      fs::create_symlink(home + "/c d/quazor", home + "/a b/play quazor");
+      start = home + "/a b/play quazor";
+      break;
+    case Route::LinkedBinFolder:
+      // ~/my bin is a link to the prefix's bin folder.
+      fs::create_directories(home);
+      fs::create_directory_symlink(prefix + "/bin", home + "/my bin");
+      start = home + "/my bin/quazor";
+      break;
+    case Route::MergedUsr:
+      // A root whose bin is a relative link to usr/bin, usr being the installation.
+      fs::create_directories(home + "/root dir");
+      fs::create_directory_symlink(prefix, home + "/root dir/usr");
+      fs::create_directory_symlink("usr/bin", home + "/root dir/bin");
+      start = home + "/root dir/bin/quazor";
+      break;
+  }
+  Player player(prefix);
+  player.play({"-u", "XDG_STATE_HOME", "HOME=" + home}, home + "/.local/state/quazor", start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Install, LinkedRoute,
+                         testing::Values(RouteCase{"a link to the command", Route::LinkToTheCommand},
+                                         RouteCase{"a chain of links", Route::ChainOfLinks},
+                                         RouteCase{"a linked bin folder", Route::LinkedBinFolder},
+                                         RouteCase{"a merged /usr", Route::MergedUsr}));
+
 // Where the command cannot start the game: one line on stderr and status 1.
-enum class Obstacle { HomeBelowAFile, StateHomeBelowAFile, NoHomeAtAll, FileNamedSprites, ProgramMissing };
+enum class Obstacle {
+  HomeBelowAFile,
+  StateHomeBelowAFile,
+  NoHomeAtAll,
+  FileNamedSprites,
+  ProgramMissing,
+  PicturesMissing
+};
 
 struct FailureCase {
   const char* name;
@@ -285,6 +445,9 @@ TEST_P(CommandFails, WithOneLineAndStatusOne) {
     case Obstacle::ProgramMissing:
       fs::remove(prefix + "/" + installed::kProgram);
       break;
+    case Obstacle::PicturesMissing:
+      fs::remove_all(prefix + "/" + installed::kSpriteDir);
+      break;
   }
   const installed::Result result = installed::run(
       "cd " + installed::shellQuote(cwd) + " && " +
@@ -310,50 +473,227 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"a file named sprites in the state folder", Obstacle::FileNamedSprites,
                                 "is in the way"},
                     FailureCase{"the game program missing", Obstacle::ProgramMissing,
-                                "cannot find the game program"}));
+                                "cannot find the game program"},
+                    FailureCase{"the installed pictures missing", Obstacle::PicturesMissing,
+                                "cannot find the installed pictures"}));
 
-TEST(ManPage, ReadsWithManAndHasItsSections) {
-  if (installed::run("command -v man").status != 0) {
-    GTEST_SKIP() << "man is not installed";
-  }
+// The installed command's log: a limit of 8M unless the player sets one, and none at all
+// with off.
+struct LimitCase {
+  const char* name;
+  std::vector<std::string> environment;
+  long long half;  // where brimstack.log moves to brimstack.log.1
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+class InstalledLogLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(InstalledLogLimit, RotatesTheLogInTheStateFolderAtHalfOfIt) {
   const std::string prefix = installed::installScratch();
   ASSERT_FALSE(prefix.empty());
-  const std::string page = prefix + "/" + installed::kManPage;
-  const installed::Result result =
-      installed::run("MANWIDTH=80 MANPAGER=cat man --warnings -l " + installed::shellQuote(page));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "") << "warnings from man";
+  const std::string home = makeTempDir("quazor-home");
+  const std::string state = home + "/.local/state/quazor";
+  // env takes its -u options before the settings.
+  std::vector<std::string> environment = GetParam().environment;
+  environment.insert(environment.begin(), {"-u", "XDG_STATE_HOME"});
+  environment.push_back("HOME=" + home);
+  installed::Session session;
+  session.start(installed::commandLine(prefix + "/" + installed::kCommand, environment), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(session.waitForTitle(prefix + "/" + installed::kSpriteDir + "/spr-quazor.txt")) << session.tmux().screen();
+  // Matches write the log fastest; one after another until the log has moved on.
+  const std::string rotated = state + "/brimstack.log.1";
+  EXPECT_TRUE(session.playUntil([&] { return fs::exists(rotated); }, 4 * kWait)) << "the log never moved on";
+  EXPECT_EQ(session.interrupt(), 1);
+  // Rotated when the next line would have passed half the limit: no line is that long.
+  const long long size = static_cast<long long>(fs::file_size(rotated));
+  EXPECT_LE(size, GetParam().half);
+  EXPECT_GT(size, GetParam().half - 1024);
+  EXPECT_LE(static_cast<long long>(fs::file_size(state + "/brimstack.log")), GetParam().half);
+}
 
-  // The section headings, in order, and what each of some sections must name.
-  const std::vector<std::string> headings = {"NAME",  "SYNOPSIS",    "DESCRIPTION", "KEYS",
-                                             "FILES", "ENVIRONMENT", "EXIT STATUS"};
-  std::vector<std::string> found;
-  std::string section;
-  std::map<std::string, std::string> text;
-  for (const std::string& line : installed::linesOf(result.out)) {
-    if (!line.empty() && line[0] != ' ' && line.find("QUAZOR(6)") == std::string::npos &&
-        line.find("Quazor ") != 0) {
-      found.push_back(line);
-      section = line;
-    } else {
-      text[section] += line + "\n";
+INSTANTIATE_TEST_SUITE_P(
+    Install, InstalledLogLimit,
+    testing::Values(LimitCase{"unset: 8M", {"-u", "BRIMSTACK_LOG_LIMIT"}, 4LL << 20},
+                    LimitCase{"empty: 8M", {"BRIMSTACK_LOG_LIMIT="}, 4LL << 20},
+                    LimitCase{"the player's 64K", {"BRIMSTACK_LOG_LIMIT=64K"}, 32LL << 10}));
+
+TEST(InstalledLog, OffLeavesNoLogFileInTheStateFolder) {
+  const std::string prefix = installed::installScratch();
+  ASSERT_FALSE(prefix.empty());
+  const std::string home = makeTempDir("quazor-home");
+  const std::string state = home + "/.local/state/quazor";
+  installed::Session session;
+  session.start(installed::commandLine(prefix + "/" + installed::kCommand,
+                                       {"-u", "XDG_STATE_HOME", "HOME=" + home, "BRIMSTACK_LOG_LIMIT=off"}),
+                makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(session.waitForTitle(prefix + "/" + installed::kSpriteDir + "/spr-quazor.txt")) << session.tmux().screen();
+  // Through the menu into a match and on: the game plays as ever, without a log.
+  session.tmux().keys({"Space"});
+  ASSERT_TRUE(session.tmux().waitFor("press SPACE to play", kWait)) << session.tmux().screen();
+  session.tmux().keys({"Space"});
+  EXPECT_TRUE(session.tmux().waitForGone("press SPACE to play", kWait)) << session.tmux().screen();
+  EXPECT_EQ(installed::entries(state), std::vector<std::string>{"sprites"});
+  EXPECT_EQ(session.interrupt(), 1);
+  EXPECT_EQ(installed::entries(state), std::vector<std::string>{"sprites"});
+}
+
+// The manual page of an installation into a prefix, read with man as a player reads it.
+class ManPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (installed::run("command -v man").status != 0) {
+      GTEST_SKIP() << "man is not installed";
     }
+    prefix_ = installed::installScratch();
+    ASSERT_FALSE(prefix_.empty());
+    page_ = installed::readManPage(prefix_ + "/" + installed::kManPage);
+    ASSERT_EQ(page_.man.status, 0) << page_.man.err;
   }
-  EXPECT_EQ(found, headings) << result.out;
-  EXPECT_NE(text["NAME"].find("quazor - "), std::string::npos) << text["NAME"];
-  // Each variable is a tag of its own, on a line of its own or before its text.
-  for (const std::string name : {"XDG_STATE_HOME", "HOME", "TERM", "NO_COLOR", "BRIMSTACK_LOG_LIMIT"}) {
-    const std::vector<std::string> lines = installed::linesOf(text["ENVIRONMENT"]);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-      return line == "       " + name || line.rfind("       " + name + " ", 0) == 0;
-    })) << name;
+
+  std::string prefix_;
+  installed::ManPage page_;
+};
+
+TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
+  EXPECT_EQ(page_.man.err, "") << "warnings from man";
+  const std::vector<std::string> headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS",
+                                             "FILES", "ENVIRONMENT", "EXIT STATUS"};
+  EXPECT_EQ(page_.headings, headings) << page_.man.out;
+  const auto text = [&](const std::string& heading) {
+    std::string all;
+    for (const std::string& line : page_.sections[heading]) {
+      all += line + "\n";
+    }
+    return all;
+  };
+  EXPECT_NE(text("NAME").find("quazor - "), std::string::npos) << text("NAME");
+  EXPECT_NE(text("SYNOPSIS").find("quazor [--help | --version]"), std::string::npos) << text("SYNOPSIS");
+  for (const char* option : {"-h, --help", "--version"}) {
+    EXPECT_TRUE(page_.entry("OPTIONS", option)) << option;
   }
-  for (const char* name : {"/brimstack.log\n", "/brimstack.log.1\n", "/sprites\n"}) {
-    EXPECT_NE(text["FILES"].find(name), std::string::npos) << name;
+  for (const std::string& name : installed::kVariables) {
+    EXPECT_TRUE(page_.entry("ENVIRONMENT", name)) << name;
   }
+  const std::optional<installed::ManEntry> limit = page_.entry("ENVIRONMENT", "BRIMSTACK_LOG_LIMIT");
+  ASSERT_TRUE(limit);
+  EXPECT_NE(limit->text.find("off no log at all"), std::string::npos) << limit->text;
+  EXPECT_NE(limit->text.find("limit of 8M"), std::string::npos) << limit->text;
   // The whatis line that mandb and apropos read from NAME.
   if (installed::run("command -v lexgrog").status == 0) {
-    EXPECT_NE(installed::run("lexgrog " + installed::shellQuote(page)).out.find("\"quazor - "), std::string::npos);
+    const std::string page = installed::shellQuote(prefix_ + "/" + installed::kManPage);
+    EXPECT_NE(installed::run("lexgrog " + page).out.find("\"quazor - "), std::string::npos);
+  }
+}
+
+TEST_F(ManPage, HasAnEntryUnderKeysForEveryKeyOfTheReadmesTable) {
+  const std::vector<std::string> keys = installed::readmeKeys();
+  ASSERT_FALSE(keys.empty()) << "no key table in README.md";
+  std::vector<std::string> tags;
+  for (const installed::ManEntry& entry : page_.entries("KEYS")) {
+    tags.push_back(entry.tag);
+  }
+  for (const std::string& key : keys) {
+    EXPECT_NE(std::find(tags.begin(), tags.end(), key), tags.end())
+        << "the README's key \"" << key << "\" is no entry of its own under KEYS:\n"
+        << testing::PrintToString(tags);
+  }
+}
+
+TEST_F(ManPage, NamesUnderFilesOnlyPathsThatExistOnceTheGameHasRun) {
+  const std::string home = makeTempDir("quazor-home");
+  const std::string stateHome = makeTempDir("quazor-xdg");
+  // A small limit, so that the log soon has its second file.
+  installed::Session session;
+  session.start(installed::commandLine(prefix_ + "/" + installed::kCommand,
+                                       {"HOME=" + home, "XDG_STATE_HOME=" + stateHome, "BRIMSTACK_LOG_LIMIT=16K"}),
+                makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(session.waitForTitle(prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"))
+      << session.tmux().screen();
+  EXPECT_TRUE(session.playUntil([&] { return fs::exists(stateHome + "/quazor/brimstack.log.1"); }, 4 * kWait));
+  EXPECT_EQ(session.interrupt(), 1);
+
+  std::vector<std::string> tags;
+  for (const installed::ManEntry& entry : page_.entries("FILES")) {
+    tags.push_back(entry.tag);
+  }
+  for (const std::string& file : {installed::kCommand, installed::kProgram, installed::kSpriteDir + "/"}) {
+    EXPECT_NE(std::find(tags.begin(), tags.end(), file), tags.end()) << file << " is not under FILES";
+  }
+  EXPECT_EQ(installed::missingFiles(page_, prefix_, home, stateHome), std::vector<std::string>());
+}
+
+// What makes the command end with each status, and what the page's entry for that
+// status must name.
+enum class Ending { Help, Version, UnknownArgument, Interrupt, PicturesMissing, UnknownTerminal, HangUp };
+
+struct EndingCase {
+  const char* name;
+  Ending ending;
+  const char* tag;
+  const char* named;
+};
+
+TEST_F(ManPage, GivesTheExitStatusesThatTheCommandAndTheGameReturn) {
+  const EndingCase cases[] = {
+      {"--help", Ending::Help, "0", "--help"},
+      {"--version", Ending::Version, "0", "--version"},
+      {"an unknown argument", Ending::UnknownArgument, "2", "unknown argument"},
+      {"CTRL + C", Ending::Interrupt, "1", "CTRL + C"},
+      {"the installed pictures missing", Ending::PicturesMissing, "1", "installed pictures"},
+      {"an unknown terminal", Ending::UnknownTerminal, "1", "unknown terminal"},
+      {"SIGHUP", Ending::HangUp, "128 + n", "129 for SIGHUP"},
+  };
+  const std::string home = makeTempDir("quazor-home");
+  const std::vector<std::string> environment = {"-u", "XDG_STATE_HOME", "HOME=" + home};
+  const std::string command = prefix_ + "/" + installed::kCommand;
+  std::vector<std::string> seen;
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    switch (c.ending) {
+      case Ending::Help:
+        status = installed::run(installed::commandLine(command, environment) + " --help").status;
+        break;
+      case Ending::Version:
+        status = installed::run(installed::commandLine(command, environment) + " --version").status;
+        break;
+      case Ending::UnknownArgument:
+        status = installed::run(installed::commandLine(command, environment) + " --bogus").status;
+        break;
+      case Ending::UnknownTerminal: {
+        std::vector<std::string> unknown = environment;
+        unknown.push_back("TERM=no-such-terminal");
+        status = installed::run(installed::commandLine(command, unknown)).status;
+        break;
+      }
+      case Ending::PicturesMissing: {
+        const std::string moved = prefix_ + "-pictures";
+        fs::rename(prefix_ + "/" + installed::kSpriteDir, moved);
+        status = installed::run(installed::commandLine(command, environment)).status;
+        fs::rename(moved, prefix_ + "/" + installed::kSpriteDir);
+        break;
+      }
+      case Ending::Interrupt:
+      case Ending::HangUp: {
+        installed::Session session;
+        session.start(installed::commandLine(command, environment), makeTempDir("quazor-cwd"));
+        EXPECT_TRUE(session.waitForTitle(prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"))
+            << session.tmux().screen();
+        status = c.ending == Ending::Interrupt ? session.interrupt() : session.signal(SIGHUP);
+        break;
+      }
+    }
+    const std::string tag = status > 128 ? "128 + n" : std::to_string(status);
+    EXPECT_EQ(tag, c.tag) << "status " << status;
+    const std::optional<installed::ManEntry> entry = page_.entry("EXIT STATUS", tag);
+    ASSERT_TRUE(entry) << "no entry for status " << status << " under EXIT STATUS";
+    EXPECT_NE(entry->text.find(c.named), std::string::npos) << entry->text;
+    seen.push_back(tag);
+  }
+  // No status on the page that neither the command nor the game returns.
+  for (const installed::ManEntry& entry : page_.entries("EXIT STATUS")) {
+    EXPECT_NE(std::find(seen.begin(), seen.end(), entry.tag), seen.end()) << "status " << entry.tag;
   }
 }
 

@@ -1,8 +1,11 @@
 #include "Installed.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +106,131 @@ std::string padded(const std::string& row, size_t width) {
 
 }  // namespace
 
+std::vector<std::string> readmeKeys() {
+  std::vector<std::string> keys;
+  bool inTable = false;
+  for (const std::string& line : linesOf(readFile(e2e::sourceDir() + "/README.md"))) {
+    if (!inTable) {
+      inTable = line.rfind("| Key |", 0) == 0;
+      continue;
+    }
+    if (line.rfind("|", 0) != 0) {
+      break;
+    }
+    const size_t end = line.find('|', 1);
+    std::string cell = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    cell.erase(0, cell.find_first_not_of(' '));
+    cell.erase(cell.find_last_not_of(' ') + 1);
+    // The row under the header is the table's rule.
+    if (!cell.empty() && cell.find_first_not_of("-:") != std::string::npos &&
+        std::find(keys.begin(), keys.end(), cell) == keys.end()) {
+      keys.push_back(cell);
+    }
+  }
+  return keys;
+}
+
+namespace {
+
+constexpr size_t kTagIndent = 7;
+constexpr size_t kTextIndent = 14;
+
+size_t indentOf(const std::string& line) {
+  const size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? std::string::npos : first;
+}
+
+// Appends words to text, with one blank between words.
+void appendWords(std::string& text, const std::string& words) {
+  std::istringstream in(words);
+  for (std::string word; in >> word;) {
+    text += (text.empty() ? "" : " ") + word;
+  }
+}
+
+}  // namespace
+
+std::vector<ManEntry> ManPage::entries(const std::string& heading) const {
+  std::vector<ManEntry> found;
+  const auto section = sections.find(heading);
+  if (section == sections.end()) {
+    return found;
+  }
+  const std::vector<std::string>& lines = section->second;
+  bool inEntry = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const size_t indent = indentOf(line);
+    // A tag stands at the tag indent after a blank line, with its text below it at the
+    // text indent; a narrow tag has the start of its text on its own line, at the text
+    // indent, two blanks or more after the tag. A paragraph at the tag indent goes on
+    // at that indent.
+    const bool afterBlank = i == 0 || indentOf(lines[i - 1]) == std::string::npos;
+    const bool textBelow = i + 1 < lines.size() && indentOf(lines[i + 1]) == kTextIndent;
+    const bool textBeside = line.size() > kTextIndent && line[kTextIndent] != ' ' &&
+                            line.compare(kTextIndent - 2, 2, "  ") == 0;
+    if (indent == kTagIndent && afterBlank && (textBeside || textBelow)) {
+      const size_t gap = textBeside ? line.find("  ", kTagIndent) : std::string::npos;
+      found.push_back({line.substr(kTagIndent, gap == std::string::npos ? std::string::npos : gap - kTagIndent), ""});
+      if (textBeside) {
+        appendWords(found.back().text, line.substr(kTextIndent));
+      }
+      inEntry = true;
+    } else if (inEntry && indent != std::string::npos && indent >= kTextIndent) {
+      appendWords(found.back().text, line);
+    } else if (indent != std::string::npos) {
+      inEntry = false;
+    }
+  }
+  return found;
+}
+
+std::optional<ManEntry> ManPage::entry(const std::string& heading, const std::string& tag) const {
+  for (const ManEntry& e : entries(heading)) {
+    if (e.tag == tag) {
+      return e;
+    }
+  }
+  return std::nullopt;
+}
+
+ManPage readManPage(const std::string& path) {
+  ManPage page;
+  page.man = run("MANWIDTH=80 MANPAGER=cat man --warnings -l " + shellQuote(path));
+  std::string section;
+  for (const std::string& line : linesOf(page.man.out)) {
+    // Headings start in the first column; so do the page's header and footer lines.
+    if (!line.empty() && line[0] != ' ' && line.find("QUAZOR(6)") == std::string::npos) {
+      page.headings.push_back(line);
+      section = line;
+    } else if (!section.empty()) {
+      page.sections[section].push_back(line);
+    }
+  }
+  return page;
+}
+
+std::vector<std::string> missingFiles(const ManPage& page, const std::string& prefix, const std::string& home,
+                                      const std::string& stateHome) {
+  std::vector<std::string> missing;
+  for (const ManEntry& file : page.entries("FILES")) {
+    std::string path = file.tag;
+    if (path.rfind("$XDG_STATE_HOME/", 0) == 0) {
+      path = stateHome + path.substr(15);
+    } else if (path.rfind("~/", 0) == 0) {
+      path = home + path.substr(1);
+    } else {
+      path = prefix + "/" + path;
+    }
+    std::error_code error;
+    const bool folder = path.back() == '/';
+    if (folder ? !std::filesystem::is_directory(path, error) : !std::filesystem::exists(path, error)) {
+      missing.push_back(file.tag + " (" + path + ")");
+    }
+  }
+  return missing;
+}
+
 bool pictureShown(const std::string& spriteFile, const std::vector<std::string>& rows) {
   size_t screenWidth = 0;
   for (const std::string& row : rows) {
@@ -169,6 +297,42 @@ int Session::programPid() {
 
 int Session::interrupt() {
   tmux_.keys({"C-c"});
+  return waitForStatus();
+}
+
+int Session::signal(int number) {
+  const int pid = programPid();
+  if (pid <= 0 || kill(pid, number) != 0) {
+    return -1;
+  }
+  return waitForStatus();
+}
+
+bool Session::playUntil(const std::function<bool()>& done, int milliseconds) {
+  // The screens that wait for space: the title, the menu and game over.
+  // Space again only once the last one has had time to change the screen: a second
+  // one would end the match that the first started.
+  const std::vector<std::string> prompts = {kTitlePrompt, "press SPACE to play", "press SPACE to continue"};
+  auto pressed = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  return tmux_.waitUntil(
+      [&](const std::string& screen) {
+        if (done()) {
+          return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        for (const std::string& prompt : prompts) {
+          if (screen.find(prompt) != std::string::npos && now - pressed > std::chrono::milliseconds(500)) {
+            tmux_.keys({"Space"});
+            pressed = now;
+            break;
+          }
+        }
+        return false;
+      },
+      milliseconds);
+}
+
+int Session::waitForStatus() {
   std::string status;
   tmux_.waitUntil([&](const std::string&) { return !(status = readFile(statusFile_)).empty(); }, kWait);
   return status.empty() ? -1 : std::atoi(status.c_str());

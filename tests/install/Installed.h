@@ -5,6 +5,9 @@
 // running shell commands with their output and status, and telling whether the title
 // picture is on a screen.
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +21,29 @@ using e2e::shellQuote;
 inline constexpr int kWait = 30000;  // generous: sanitizer builds on a busy machine step slowly
 inline const std::string kTitlePrompt = "Press SPACE to start, CTRL + C to exit";
 
-// The sprite files as the game loads them, and the files every installation holds,
-// relative to its prefix.
+// The sprite files as the game loads them, and the files installations hold, relative
+// to their prefix.
 extern const std::vector<std::string> kSprites;
-inline const std::string kCommand = "bin/quazor";
-inline const std::string kProgram = "lib/quazor/quazor";
+inline const std::string kProgram = "libexec/quazor/quazor";
 inline const std::string kSpriteDir = "share/quazor/sprites";
-inline const std::string kManPage = "share/man/man6/quazor.6";
 inline const std::string kReadme = "share/doc/quazor/README.md";
+inline const std::string kDesktopEntry = "share/applications/org.example.quazor.desktop";
+inline const std::string kIcon = "share/icons/hicolor/scalable/apps/quazor.svg";
+inline const std::string kMetainfo = "share/metainfo/org.example.quazor.metainfo.xml";
+// Only in an installation into a prefix (cmake --install).
+inline const std::string kCommand = "bin/quazor";
+inline const std::string kManPage = "share/man/man6/quazor.6";
+inline const std::string kLicense = "share/doc/quazor/LICENSE";
+// Only in the Debian package, below /usr.
+inline const std::string kGamesCommand = "games/quazor";
+inline const std::string kPackageManPage = "share/man/man6/quazor.6.gz";
+inline const std::string kCopyright = "share/doc/quazor/copyright";
+inline const std::string kChangelog = "share/doc/quazor/changelog.gz";
+inline const std::string kLintianOverrides = "share/lintian/overrides/quazor";
+
+// The environment variables that the command and the game read.
+inline const std::vector<std::string> kVariables = {"XDG_STATE_HOME", "HOME", "TERM", "NO_COLOR",
+                                                    "BRIMSTACK_LOG_LIMIT"};
 
 std::string buildDir();
 std::string cmakeCommand();
@@ -51,6 +69,34 @@ std::string linkTarget(const std::string& path);
 std::vector<std::string> entries(const std::string& dir);
 using e2e::linesOf;
 
+// The first column of the README's key table ("| Key | Where | What it does |"), each
+// cell once, in the order of the table; empty when there is no such table.
+std::vector<std::string> readmeKeys();
+
+// One entry of a manual page section as man lays it out at 80 columns: the tag at an
+// indent of 7 and its text at 14, on the tag's line where the tag is narrow enough.
+struct ManEntry {
+  std::string tag;
+  std::string text;  // the lines of the text joined by blanks, runs of blanks as one
+};
+
+// A manual page as man shows it at 80 columns.
+struct ManPage {
+  Result man;                         // man's status and output
+  std::vector<std::string> headings;  // the section headings, in order
+  std::map<std::string, std::vector<std::string>> sections;  // the lines below each
+  std::vector<ManEntry> entries(const std::string& heading) const;
+  std::optional<ManEntry> entry(const std::string& heading, const std::string& tag) const;
+};
+// Reads the page at path (gzipped or not) with man -l.
+ManPage readManPage(const std::string& path);
+
+// The paths of the page's FILES entries that do not exist in an installation: a path
+// that starts with $XDG_STATE_HOME or ~ is looked up below stateHome or home, any other
+// below the prefix; one that ends with '/' must be a folder.
+std::vector<std::string> missingFiles(const ManPage& page, const std::string& prefix, const std::string& home,
+                                      const std::string& stateHome);
+
 // Whether a frame of the picture in spriteFile is on the screen, anywhere.
 bool pictureShown(const std::string& spriteFile, const std::vector<std::string>& rows);
 
@@ -75,8 +121,15 @@ class Session {
   int programPid();
   // Sends CTRL + C and waits for the exit status, -1 when none came.
   int interrupt();
+  // Sends a signal to the program and waits for the exit status, -1 when none came.
+  int signal(int number);
+  // Presses space on the title, menu and game-over screens until done() holds or the
+  // time is up, so that match follows match; false when the time ran out.
+  bool playUntil(const std::function<bool()>& done, int milliseconds);
 
  private:
+  int waitForStatus();
+
   e2e::Tmux tmux_{80, 24};
   std::string statusFile_;
 };

@@ -67,7 +67,7 @@ const Entry* find(const std::vector<Entry>& entries, const std::string& path) {
   return at == entries.end() ? nullptr : &*at;
 }
 
-TEST(DebianPackage, HoldsTheCommandProgramSpritesAndManPageBelowUsr) {
+TEST(DebianPackage, HoldsTheGameBelowUsrWithItsCommandInGames) {
   const std::string package = makePackage();
   ASSERT_FALSE(package.empty());
   const std::vector<Entry> entries = contents(package);
@@ -77,10 +77,16 @@ TEST(DebianPackage, HoldsTheCommandProgramSpritesAndManPageBelowUsr) {
     std::string path;
     const char* mode;
   };
-  std::vector<Expected> expected = {{installed::kCommand, "-rwxr-xr-x"},
+  std::vector<Expected> expected = {{installed::kGamesCommand, "-rwxr-xr-x"},
                                     {installed::kProgram, "-rwxr-xr-x"},
-                                    {installed::kManPage, "-rw-r--r--"},
-                                    {installed::kReadme, "-rw-r--r--"}};
+                                    {installed::kPackageManPage, "-rw-r--r--"},
+                                    {installed::kReadme, "-rw-r--r--"},
+                                    {installed::kCopyright, "-rw-r--r--"},
+                                    {installed::kChangelog, "-rw-r--r--"},
+                                    {installed::kDesktopEntry, "-rw-r--r--"},
+                                    {installed::kIcon, "-rw-r--r--"},
+                                    {installed::kMetainfo, "-rw-r--r--"},
+                                    {installed::kLintianOverrides, "-rw-r--r--"}};
   for (const std::string& sprite : installed::kSprites) {
     expected.push_back({installed::kSpriteDir + "/" + sprite, "-rw-r--r--"});
   }
@@ -92,7 +98,142 @@ TEST(DebianPackage, HoldsTheCommandProgramSpritesAndManPageBelowUsr) {
   }
   for (const Entry& entry : entries) {
     EXPECT_EQ(entry.path.rfind("./usr/", 0), 0U) << entry.path << " lies outside /usr";
+    // The command of an installation into a prefix, the plain manual page and the
+    // licence file have their Debian forms here.
+    EXPECT_NE(entry.path.rfind("./usr/bin/", 0), 0U) << entry.path;
+    EXPECT_NE(entry.path, "./usr/" + installed::kManPage);
+    EXPECT_NE(entry.path, "./usr/" + installed::kLicense);
   }
+}
+
+// lintian, Debian's package checker, as a distribution runs it before it takes a package.
+TEST(DebianPackage, LintianFindsNothingButWhatIsOverriddenWithItsReason) {
+  ASSERT_EQ(installed::run("command -v lintian").status, 0) << "lintian is not installed (README.md, Packages)";
+  const std::string package = makePackage();
+  ASSERT_FALSE(package.empty());
+  // Every tag lintian knows, informational and pedantic ones too, overridden ones marked.
+  const installed::Result result =
+      installed::run("lintian --pedantic --display-info --display-experimental --show-overrides " + shellQuote(package));
+  // No error, no warning, no hardening tag, and none of the lesser tags either (the
+  // compilers' notes left in the program, say): only the overrides and their reasons.
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  for (const std::string& line : installed::linesOf(result.out)) {
+    EXPECT_TRUE(line.rfind("O: ", 0) == 0 || line.rfind("N: ", 0) == 0) << line;
+  }
+  // The log's own spellings are kept, and overridden with the reason.
+  for (const char* word : {"interst", "sucessfully"}) {
+    EXPECT_NE(result.out.find(std::string("O: quazor: spelling-error-in-binary ") + word), std::string::npos)
+        << word << ":\n" << result.out;
+  }
+  EXPECT_NE(result.out.find("N: The game's log has always spelled these words so"), std::string::npos) << result.out;
+}
+
+// The package unpacked into a scratch folder, for the tests that read its files.
+class UnpackedPackage : public testing::Test {
+ protected:
+  void SetUp() override {
+    package_ = makePackage();
+    ASSERT_FALSE(package_.empty());
+    root_ = installed::makeTempDir("quazor-unpacked");
+    ASSERT_EQ(installed::run("dpkg-deb -x " + shellQuote(package_) + " " + shellQuote(root_)).status, 0);
+    usr_ = root_ + "/usr";
+  }
+  std::string file(const std::string& path) const { return installed::readFile(usr_ + "/" + path); }
+
+  std::string package_;
+  std::string root_;
+  std::string usr_;
+};
+
+// The lines of a desktop entry or copyright file that start with key, without it.
+std::vector<std::string> valuesOf(const std::string& text, const std::string& key) {
+  std::vector<std::string> values;
+  for (const std::string& line : installed::linesOf(text)) {
+    if (line.rfind(key, 0) == 0) {
+      values.push_back(line.substr(key.size()));
+    }
+  }
+  return values;
+}
+
+TEST_F(UnpackedPackage, DesktopEntryAndAppStreamMetadataPassTheirValidators) {
+  ASSERT_EQ(installed::run("command -v desktop-file-validate").status, 0) << "desktop-file-validate is not installed";
+  ASSERT_EQ(installed::run("command -v appstreamcli").status, 0) << "appstreamcli is not installed";
+  const std::string desktop = usr_ + "/" + installed::kDesktopEntry;
+  const installed::Result entryCheck = installed::run("desktop-file-validate " + shellQuote(desktop));
+  EXPECT_EQ(entryCheck.status, 0) << entryCheck.out << entryCheck.err;
+  EXPECT_EQ(entryCheck.out + entryCheck.err, "");
+  const std::string metainfo = usr_ + "/" + installed::kMetainfo;
+  const installed::Result metaCheck = installed::run("appstreamcli validate --no-net " + shellQuote(metainfo));
+  EXPECT_EQ(metaCheck.status, 0) << metaCheck.out << metaCheck.err;
+
+  // The entry starts the game in a terminal, by the command the package has in games.
+  const std::string entry = file(installed::kDesktopEntry);
+  EXPECT_EQ(valuesOf(entry, "Terminal="), std::vector<std::string>{"true"});
+  EXPECT_EQ(valuesOf(entry, "Exec="), std::vector<std::string>{"quazor"});
+  EXPECT_TRUE(std::filesystem::is_regular_file(usr_ + "/" + installed::kGamesCommand));
+  const std::vector<std::string> categories = valuesOf(entry, "Categories=");
+  ASSERT_EQ(categories.size(), 1U);
+  for (const char* category : {"Game;", "ArcadeGame;"}) {
+    EXPECT_NE((";" + categories[0]).find(std::string(";") + category), std::string::npos) << categories[0];
+  }
+  // Its icon is the package's SVG in the hicolor theme.
+  ASSERT_EQ(valuesOf(entry, "Icon=").size(), 1U);
+  EXPECT_EQ("share/icons/hicolor/scalable/apps/" + valuesOf(entry, "Icon=")[0] + ".svg", installed::kIcon);
+  const std::string icon = file(installed::kIcon);
+  EXPECT_NE(icon.find("<svg"), std::string::npos);
+
+  // The metadata names the entry, both licences, a content rating and the binary, and
+  // no screenshot, for there is no address to point one at.
+  const std::string meta = file(installed::kMetainfo);
+  const std::string desktopName = installed::kDesktopEntry.substr(installed::kDesktopEntry.rfind('/') + 1);
+  for (const std::string& element :
+       {"<launchable type=\"desktop-id\">" + desktopName + "</launchable>",
+        std::string("<metadata_license>MIT</metadata_license>"), std::string("<project_license>MIT</project_license>"),
+        std::string("<content_rating type=\"oars-1.1\""), std::string("<binary>quazor</binary>"),
+        std::string("<summary>"), std::string("<description>")}) {
+    EXPECT_NE(meta.find(element), std::string::npos) << element;
+  }
+  EXPECT_EQ(meta.find("<screenshot"), std::string::npos);
+  EXPECT_NE(meta.find("<release version=\"" + installed::projectVersion() + "\""), std::string::npos);
+}
+
+TEST_F(UnpackedPackage, CarriesTheLicenceAsAMachineReadableCopyrightFile) {
+  const std::string copyright = file(installed::kCopyright);
+  const std::vector<std::string> lines = installed::linesOf(copyright);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+  EXPECT_EQ(valuesOf(copyright, "Files: "), std::vector<std::string>{"*"});
+  EXPECT_EQ(valuesOf(copyright, "Copyright: "), std::vector<std::string>{"2026 The Quazor developers"});
+  EXPECT_EQ(valuesOf(copyright, "License: "), (std::vector<std::string>{"Expat", "Expat"}));
+  // The licence paragraph, its blank first column and " ." lines undone, is LICENSE from
+  // its permission notice on.
+  std::string text;
+  bool inLicence = false;
+  for (const std::string& line : lines) {
+    if (inLicence && !line.empty() && line[0] == ' ') {
+      text += (line == " ." ? "" : line.substr(1)) + "\n";
+    } else {
+      inLicence = line == "License: Expat";
+    }
+  }
+  const std::string licence = installed::readFile(e2e::sourceDir() + "/LICENSE");
+  const size_t notice = licence.find("Permission is hereby granted");
+  ASSERT_NE(notice, std::string::npos);
+  EXPECT_EQ(text, licence.substr(notice));
+  EXPECT_NE(licence.find("\nCopyright (c) 2026 The Quazor developers\n"), std::string::npos);
+}
+
+TEST_F(UnpackedPackage, HasAGzippedChangelogAndManualPageOfItsVersion) {
+  for (const std::string& path : {installed::kChangelog, installed::kPackageManPage}) {
+    EXPECT_EQ(installed::run("gzip -t " + shellQuote(usr_ + "/" + path)).status, 0) << path << " is not gzipped";
+  }
+  const std::vector<std::string> changes =
+      installed::linesOf(installed::run("gzip -dc " + shellQuote(usr_ + "/" + installed::kChangelog)).out);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes[0].rfind("quazor (" + field(package_, "Version") + ") ", 0), 0U) << changes[0];
+  const std::string page = installed::run("gzip -dc " + shellQuote(usr_ + "/" + installed::kPackageManPage)).out;
+  EXPECT_EQ(page.rfind(".TH QUAZOR 6 \"\" \"Quazor " + installed::projectVersion() + "\"", 0), 0U);
 }
 
 TEST(DebianPackage, NamesItsSectionVersionMaintainerDependenciesAndDescription) {
@@ -126,21 +267,28 @@ TEST(DebianPackage, NamesItsSectionVersionMaintainerDependenciesAndDescription) 
   }
 }
 
-TEST(DebianPackage, UnpackedAnywhereStartsTheGameWithItsPictures) {
-  const std::string package = makePackage();
-  ASSERT_FALSE(package.empty());
-  const std::string root = installed::makeTempDir("quazor-unpacked");
-  ASSERT_EQ(installed::run("dpkg-deb -x " + shellQuote(package) + " " + shellQuote(root)).status, 0);
+TEST_F(UnpackedPackage, StartsTheGameWithItsPicturesAndHasEveryFileItsManualPageNames) {
   const std::string home = installed::makeTempDir("quazor-home");
-  const std::string state = home + "/.local/state/quazor";
-
+  const std::string stateHome = installed::makeTempDir("quazor-xdg");
   installed::Session session;
-  session.start(installed::commandLine(root + "/usr/" + installed::kCommand, {"-u", "XDG_STATE_HOME", "HOME=" + home}),
+  // A small limit, so that the log soon has its second file.
+  session.start(installed::commandLine(usr_ + "/" + installed::kGamesCommand,
+                                       {"HOME=" + home, "XDG_STATE_HOME=" + stateHome, "BRIMSTACK_LOG_LIMIT=16K"}),
                 installed::makeTempDir("quazor-cwd"));
-  EXPECT_TRUE(session.waitForTitle(root + "/usr/" + installed::kSpriteDir + "/spr-quazor.txt"))
-      << session.tmux().screen();
-  EXPECT_FALSE(installed::readFile(state + "/brimstack.log").empty());
+  EXPECT_TRUE(session.waitForTitle(usr_ + "/" + installed::kSpriteDir + "/spr-quazor.txt")) << session.tmux().screen();
+  EXPECT_TRUE(session.playUntil([&] { return std::filesystem::exists(stateHome + "/quazor/brimstack.log.1"); },
+                                4 * installed::kWait));
   EXPECT_EQ(session.interrupt(), 1);
+  EXPECT_FALSE(installed::readFile(stateHome + "/quazor/brimstack.log").empty());
+
+  if (installed::run("command -v man").status != 0) {
+    GTEST_SKIP() << "man is not installed";
+  }
+  const installed::ManPage page = installed::readManPage(usr_ + "/" + installed::kPackageManPage);
+  ASSERT_EQ(page.man.status, 0) << page.man.err;
+  EXPECT_EQ(page.man.err, "") << "warnings from man";
+  EXPECT_TRUE(page.entry("FILES", installed::kGamesCommand)) << "the package's page names its command in games";
+  EXPECT_EQ(installed::missingFiles(page, usr_, home, stateHome), std::vector<std::string>());
 }
 
 }  // namespace
