@@ -16,11 +16,13 @@
 // untimed, until the terminal output of the step has been drained and counted
 // (PseudoTerminal).
 //
-// Usage: framebudget [--only A,B,...] [--cap STEPS] [--slowest] [--no-floor] [--keep-logs DIR]
+// Usage: framebudget [--only A,B,...] [--cap STEPS] [--slowest] [--no-floor] [--log-off] [--keep-logs DIR]
 //   --only       run only the named scenarios
 //   --cap        measure at most this many match steps per scenario
 //   --slowest    list the five slowest steps of each scenario under the table
 //   --no-floor   skip the floor (for profiling the game alone)
+//   --log-off    run every scenario a second time with BRIMSTACK_LOG_LIMIT=off, the
+//                log switched off, on the row under its run with the log as set
 //   --keep-logs  copy each scenario's whole log into DIR (NAME.log: every line the log
 //                wrote, across its files), with a table of its steps (NAME.steps.csv)
 //
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   std::string keepLogs;
   bool slowest = false;
   bool noFloor = false;
+  bool logOff = false;
   int cap = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -55,13 +58,17 @@ int main(int argc, char** argv) {
       cap = std::atoi(argv[++i]);
     } else if (arg == "--no-floor") {
       noFloor = true;
+    } else if (arg == "--log-off") {
+      logOff = true;
     } else if (arg == "--slowest") {
       slowest = true;
     } else if (arg == "--keep-logs" && i + 1 < argc) {
       keepLogs = std::filesystem::absolute(argv[++i]).string();
       std::filesystem::create_directories(keepLogs);
     } else {
-      std::fprintf(stderr, "usage: %s [--only A,B,...] [--cap STEPS] [--slowest] [--no-floor] [--keep-logs DIR]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--only A,B,...] [--cap STEPS] [--slowest] [--no-floor] [--log-off] [--keep-logs DIR]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -77,16 +84,26 @@ int main(int argc, char** argv) {
     if (cap > 0) {
       chosen.stepCap = cap;
     }
-    bench::Result result;
-    if (bench::runInChild(chosen, keepLogs, result)) {
-      bench::printRow(chosen, result);
+    // The log as set, then, on request, the same scenario with the log off.
+    for (const bool off : {false, true}) {
+      if (off && !logOff) {
+        continue;
+      }
+      bench::Scenario run = chosen;
+      run.logOff = off;
+      run.floor = run.floor && !off;
+      bench::Result result;
+      // The log kept is the one with the log on; with it off there is none.
+      if (!bench::runInChild(run, off ? std::string() : keepLogs, result)) {
+        std::printf("%-6s %-5s %4s failed\n", run.name, "", bench::logSetting(run).c_str());
+        ++failures;
+        continue;
+      }
+      bench::printRow(run, result);
       if (slowest) {
-        const std::vector<std::string> rows = bench::slowestRows(chosen, result);
+        const std::vector<std::string> rows = bench::slowestRows(run, result);
         slowRows.insert(slowRows.end(), rows.begin(), rows.end());
       }
-    } else {
-      std::printf("%-6s failed\n", scenario.name);
-      ++failures;
     }
   }
   std::printf("\n%s", bench::scenarioNotes().c_str());

@@ -124,7 +124,8 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
                  scenario.name);
     _exit(2);
   }
-  result.rotations = static_cast<int>(logCopy.starts().size()) - 1;
+  // With the log off there is no file, and so no rotation.
+  result.rotations = std::max(0, static_cast<int>(logCopy.starts().size()) - 1);
 
   records.resize(static_cast<size_t>(result.steps));
   std::vector<double> work;
@@ -224,6 +225,9 @@ bool runInChild(const Scenario& scenario, const std::string& keepLogs, Result& r
   }
   if (child == 0) {
     close(channel[0]);
+    if (scenario.logOff) {
+      setenv(LOG_LIMIT_VARIABLE, LOG_OFF, 1);
+    }
     const Result measured = play(scenario, keepLogs);
     std::FILE* const out = fdopen(channel[1], "w");
     writeResult(out, measured);

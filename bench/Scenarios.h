@@ -23,6 +23,7 @@ struct Scenario {
   int stepCap;           // match steps to measure at most
   bool matchAfterMatch;  // play on through game over, title and menu until the cap
   bool floor;            // replay the log to measure the floor
+  bool logOff = false;   // run with BRIMSTACK_LOG_LIMIT=off: no log file, no line written
 };
 
 inline constexpr Scenario kScenarios[] = {

@@ -11,13 +11,15 @@ namespace bench {
 
 namespace {
 
-// The log's limit as the log reads it from the environment.
-std::string limitSetting() {
-  const char* const setting = std::getenv(LOG_LIMIT_VARIABLE);
-  return setting == nullptr || *setting == '\0' ? "unset: 64M" : setting;
-}
-
 }  // namespace
+
+std::string logSetting(const Scenario& scenario) {
+  if (scenario.logOff) {
+    return LOG_OFF;
+  }
+  const char* const setting = std::getenv(LOG_LIMIT_VARIABLE);
+  return setting == nullptr || *setting == '\0' ? "64M" : setting;
+}
 
 void printHeader() {
   std::printf(
@@ -29,12 +31,14 @@ void printHeader() {
       "as the log writes them (prefix, flush, message, line feed) to a file in the same folder, per step;\n"
       "ratio = p99 work / p99 floor. term/stp, maxB = bytes curses sent to the terminal per step, mean and\n"
       "max. objs = most objects in the world. RSS0, RSS1 = VmRSS (KB) after the first and the last match\n"
-      "step; peak = VmHWM. rot = times the log moved to a new file (the floor's file at the same lines;\n"
-      "%s=%s); rot ms = most work of a match step whose timed lines did (- for none).\n\n",
-      FRAME_TIME_MS, usableCores(), FRAME_TIME_MS, LOG_LIMIT_VARIABLE, limitSetting().c_str());
-  std::printf("%-6s %-5s %6s %4s | %7s %7s %7s %4s | %8s %9s | %7s %7s %5s | %3s %6s | %8s %6s | %5s | %7s %7s %7s\n",
-              "scen", "size", "steps", "mtch", "med ms", "p99 ms", "max ms", "LAG", "log/step", "bytes/stp", "flr med",
-              "flr p99", "ratio", "rot", "rot ms", "term/stp", "maxB", "objs", "RSS0", "RSS1", "peak");
+      "step; peak = VmHWM. rot = times the log moved to a new file (the floor's file at the same lines);\n"
+      "rot ms = most work of a match step whose timed lines did (- for none). log = %s, the\n"
+      "log's limit, or off: no file and no line written, so no log figures and no floor.\n\n",
+      FRAME_TIME_MS, usableCores(), FRAME_TIME_MS, LOG_LIMIT_VARIABLE);
+  std::printf(
+      "%-6s %-5s %4s %6s %4s | %7s %7s %7s %4s | %8s %9s | %7s %7s %5s | %3s %6s | %8s %6s | %5s | %7s %7s %7s\n",
+      "scen", "size", "log", "steps", "mtch", "med ms", "p99 ms", "max ms", "LAG", "log/step", "bytes/stp", "flr med",
+      "flr p99", "ratio", "rot", "rot ms", "term/stp", "maxB", "objs", "RSS0", "RSS1", "peak");
 }
 
 void printRow(const Scenario& s, const Result& r) {
@@ -54,17 +58,25 @@ void printRow(const Scenario& s, const Result& r) {
   if (r.rotationWork >= 0) {
     std::snprintf(rotationWork, sizeof rotationWork, "%.3f", r.rotationWork);
   }
+  // With the log off nothing is written, and nothing can be counted.
+  const std::string log = logSetting(s);
+  char calls[16] = "-";
+  char bytes[16] = "-";
+  if (!s.logOff && log != LOG_OFF) {
+    std::snprintf(calls, sizeof calls, "%.1f", r.logCallsPerStep);
+    std::snprintf(bytes, sizeof bytes, "%.0f", r.logBytesPerStep);
+  }
   std::printf(
-      "%-6s %-5s %6d %4s | %7.3f %7.3f %7.3f %4d | %8.1f %9.0f | %7s %7s %5s | %3d %6s | %8.1f %6lld | %5d | %7ld %7ld "
-      "%7ld\n",
-      s.name, size, r.steps, end, r.workMedian, r.workP99, r.workMax, r.lagSteps, r.logCallsPerStep, r.logBytesPerStep,
+      "%-6s %-5s %4s %6d %4s | %7.3f %7.3f %7.3f %4d | %8s %9s | %7s %7s %5s | %3d %6s | %8.1f %6lld | %5d | %7ld "
+      "%7ld %7ld\n",
+      s.name, size, log.c_str(), r.steps, end, r.workMedian, r.workP99, r.workMax, r.lagSteps, calls, bytes,
       floorMedian, floorP99, ratio, r.rotations, rotationWork, r.termMean, r.termMax, r.maxObjects, r.rssStart,
       r.rssEnd, r.rssPeak);
   std::fflush(stdout);
 }
 
 std::vector<std::string> slowestRows(const Scenario& scenario, const Result& result) {
-  std::vector<std::string> rows = {std::string(scenario.name) + ":"};
+  std::vector<std::string> rows = {std::string(scenario.name) + " (log " + logSetting(scenario) + "):"};
   for (const Result::Slow& slow : result.slowest) {
     char row[200];
     std::snprintf(row, sizeof row,

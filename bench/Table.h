@@ -13,6 +13,8 @@
 namespace bench {
 
 void printHeader();
+// The log's setting of a scenario's run, as its row names it: off, or the limit.
+std::string logSetting(const Scenario& scenario);
 void printRow(const Scenario& scenario, const Result& result);
 // The lines that list a scenario's slowest steps, its name first.
 std::vector<std::string> slowestRows(const Scenario& scenario, const Result& result);
