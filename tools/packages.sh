@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Installs whatever package of the README's list is missing: the first line
-# "    sudo apt-get install -y ..." of README.md, under "Packages". It uses apt-get as root,
-# and sudo otherwise (without asking for a password when there is no terminal to ask
-# on). It says what it installs, and stops with one line where it cannot.
-# Used by tools/play.sh, tools/test.sh and .ci/run.
+# Installs whatever package of the README's lists is missing. Under "Packages" the
+# README has two install lines, "    $(command -v sudo) apt-get install -y ...": the
+# first for building and playing, the second for what testing and packaging add.
+# "tools/packages.sh play" installs the first list, "tools/packages.sh" both. It uses
+# apt-get as root, and sudo otherwise (without asking for a password when there is no
+# terminal to ask on). It says what it installs, and stops with one line where it cannot.
+# Used by tools/play.sh (play), tools/test.sh and .ci/run.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
 me=tools/packages.sh
-packages=$(sed -n 's/^ *sudo apt-get install -y //p' README.md | head -n 1)
+case ${1:-all} in
+  play) lists=1 ;;
+  all) lists=2 ;;
+  *)
+    echo "usage: $me [play]" >&2
+    exit 2
+    ;;
+esac
+# The install lines, with or without the sudo in front.
+packages=$(sed -n 's/^ *\(\$(command -v sudo) \|sudo \)\{0,1\}apt-get install -y //p' README.md | head -n "$lists" | tr '\n' ' ')
+packages=${packages% }
 if [ -z "$packages" ]; then
-  echo "$me: no package list (\"sudo apt-get install -y ...\") in README.md" >&2
+  echo "$me: no package list (\"apt-get install -y ...\") in README.md" >&2
   exit 1
 fi
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

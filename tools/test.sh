@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the missing packages of the README's list, then builds and runs the whole test
-# suite twice: a plain build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# Installs the missing packages of both of the README's lists (building and playing;
+# testing and packaging), then builds and runs the whole test suite twice: a plain
+# build, then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Exits non-zero on any failure.
 #
 # The complete output (configuring, building, every test's output) goes to a log file,
 # named on the first line. The terminal gets, for each build: the compiler's warnings
