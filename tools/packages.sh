@@ -18,7 +18,8 @@ case ${1:-all} in
     exit 2
     ;;
 esac
-# The install lines, with or without the sudo in front.
+# The install lines, with or without the sudo in front ($(...) is the README's text here).
+# shellcheck disable=SC2016
 packages=$(sed -n 's/^ *\(\$(command -v sudo) \|sudo \)\{0,1\}apt-get install -y //p' README.md | head -n "$lists" | tr '\n' ' ')
 packages=${packages% }
 if [ -z "$packages" ]; then

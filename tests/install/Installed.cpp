@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -135,10 +134,8 @@ namespace {
 constexpr size_t kTagIndent = 7;
 constexpr size_t kTextIndent = 14;
 
-size_t indentOf(const std::string& line) {
-  const size_t first = line.find_first_not_of(' ');
-  return first == std::string::npos ? std::string::npos : first;
-}
+// npos for a blank line.
+size_t indentOf(const std::string& line) { return line.find_first_not_of(' '); }
 
 // Appends words to text, with one blank between words.
 void appendWords(std::string& text, const std::string& words) {
@@ -214,9 +211,10 @@ std::vector<std::string> missingFiles(const ManPage& page, const std::string& pr
                                       const std::string& stateHome) {
   std::vector<std::string> missing;
   for (const ManEntry& file : page.entries("FILES")) {
+    static const std::string kStateHome = "$XDG_STATE_HOME";
     std::string path = file.tag;
-    if (path.rfind("$XDG_STATE_HOME/", 0) == 0) {
-      path = stateHome + path.substr(15);
+    if (path.rfind(kStateHome + "/", 0) == 0) {
+      path = stateHome + path.substr(kStateHome.size());
     } else if (path.rfind("~/", 0) == 0) {
       path = home + path.substr(1);
     } else {
