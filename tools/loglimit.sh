@@ -5,8 +5,9 @@
 #   bash tools/loglimit.sh [SETTING]
 #
 # A whole number of decimal digits with at most one suffix K, M or G (powers of 1024),
-# up to 2^64 - 1 bytes; 0 means no limit. No setting, an empty one or anything else
-# (a sign, blanks, a lower-case suffix, more than 64 bits) gives the default, 64M.
+# up to 2^64 - 1 bytes; 0 means no limit. "off" switches the log off and prints off. No
+# setting, an empty one or anything else (a sign, blanks, a lower-case suffix, more than
+# 64 bits) gives the default, 64M.
 # The sums are done on strings of digits: bash's integers end at 2^63 - 1, below sizes
 # the game accepts, such as 17179869183G.
 set -euo pipefail
@@ -40,6 +41,10 @@ more() {
 }
 
 setting=${1-}
+if [ "$setting" = off ]; then
+  echo off
+  exit 0
+fi
 if [[ ! "$setting" =~ ^0*([0-9]+)([KMG]?)$ ]]; then
   echo "$default"
   exit 0

@@ -20,8 +20,8 @@ case ${1:-all} in
 esac
 # The install lines, with or without the sudo in front ($(...) is the README's text here).
 # shellcheck disable=SC2016
-packages=$(sed -n 's/^ *\(\$(command -v sudo) \|sudo \)\{0,1\}apt-get install -y //p' README.md | head -n "$lists" | tr '\n' ' ')
-packages=${packages% }
+packages=$(sed -n 's/^ *\(\$(command -v sudo) \|sudo \)\{0,1\}apt-get install -y //p' README.md | head -n "$lists")
+packages=${packages//$'\n'/ }
 if [ -z "$packages" ]; then
   echo "$me: no package list (\"apt-get install -y ...\") in README.md" >&2
   exit 1

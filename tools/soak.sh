@@ -25,7 +25,7 @@
 #   SOAK_CANARY=1   leak 12345 bytes on purpose before the exit, to show that the leak
 #                   check is alive: the run must then report exactly that leak
 #   SOAK_KEEP=1     keep the game directory (with its log)
-#   BRIMSTACK_LOG_LIMIT  handed to the game (default: unset, the game's 64M)
+#   BRIMSTACK_LOG_LIMIT  handed to the game (default: unset, the game's 64M; not off)
 #
 # Exits non-zero on a sanitizer report, a leak, a crash or a hang, resident memory that
 # grows from the third quarter of the matches to the last, or log files that together
@@ -35,6 +35,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 minutes=${1:-20}
+# The soak reads the game's log (its size, and "Log Closed" at the end).
+if [ "${BRIMSTACK_LOG_LIMIT-}" = off ]; then
+  echo "soak: BRIMSTACK_LOG_LIMIT=off leaves no log to check; soak with a limit" >&2
+  exit 2
+fi
 build=${SOAK_BUILD_DIR:-build-soak}
 size=${SOAK_SIZE:-80x24}
 columns=${size%x*}

@@ -36,6 +36,7 @@ TEST(LogLimitScript, TheLimitTheGameApplies) {
       {"0K", "0"},
       {"17179869183G", "18446744072635809792"},          // the largest G below 2^64
       {"18446744073709551615", "18446744073709551615"},  // 2^64 - 1
+      {"off", "off"},                                    // no log at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -46,7 +47,7 @@ TEST(LogLimitScript, TheLimitTheGameApplies) {
 TEST(LogLimitScript, AnythingElseGivesTheDefault) {
   const char* const settings[] = {nullptr,        "",     "abc", "-5",  "+5",   "12Q",
                                   "12 ",          " 12",  "K",   "5k",  "1\n2", "18446744073709551616",
-                                  "17179869184G", "99999999999999999999999"};
+                                  "17179869184G", "99999999999999999999999", "OFF", "off "};
   for (const char* setting : settings) {
     SCOPED_TRACE(setting == nullptr ? "unset" : setting);
     EXPECT_EQ(limitOf(setting), "67108864\n");
