@@ -147,6 +147,26 @@ void appendWords(std::string& text, const std::string& words) {
 
 }  // namespace
 
+namespace {
+
+// Where an entry's tag ends on its line at the tag indent, by how man lays out a tagged
+// paragraph: a tag narrower than the text indent shares its line with the start of its
+// text, at the text indent; a wider one has the line to itself, its text below. So the
+// tag ends before two blanks or more, or, for a tag of six characters, before the one
+// blank left ahead of the text indent.
+size_t tagEnd(const std::string& line) {
+  const size_t gap = line.find("  ", kTagIndent);
+  if (gap != std::string::npos && gap < kTextIndent) {
+    return gap;
+  }
+  const size_t six = kTextIndent - 1 - kTagIndent;
+  const bool oneWordOfSix = line.size() > kTextIndent && line[kTextIndent - 1] == ' ' &&
+                            line.substr(kTagIndent, six).find(' ') == std::string::npos;
+  return oneWordOfSix ? kTextIndent - 1 : line.size();
+}
+
+}  // namespace
+
 std::vector<ManEntry> ManPage::entries(const std::string& heading) const {
   std::vector<ManEntry> found;
   const auto section = sections.find(heading);
@@ -158,17 +178,14 @@ std::vector<ManEntry> ManPage::entries(const std::string& heading) const {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const size_t indent = indentOf(line);
-    // A tag stands at the tag indent after a blank line, with its text below it at the
-    // text indent; a narrow tag has the start of its text on its own line, at the text
-    // indent, two blanks or more after the tag. A paragraph at the tag indent goes on
-    // at that indent.
+    // A tag stands at the tag indent after a blank line, with its text beside it or
+    // below it at the text indent. A paragraph at the tag indent goes on at that indent.
     const bool afterBlank = i == 0 || indentOf(lines[i - 1]) == std::string::npos;
+    const size_t end = indent == kTagIndent ? tagEnd(line) : std::string::npos;
+    const bool textBeside = end < line.size() && line.find_first_not_of(' ', end) == kTextIndent;
     const bool textBelow = i + 1 < lines.size() && indentOf(lines[i + 1]) == kTextIndent;
-    const bool textBeside = line.size() > kTextIndent && line[kTextIndent] != ' ' &&
-                            line.compare(kTextIndent - 2, 2, "  ") == 0;
     if (indent == kTagIndent && afterBlank && (textBeside || textBelow)) {
-      const size_t gap = textBeside ? line.find("  ", kTagIndent) : std::string::npos;
-      found.push_back({line.substr(kTagIndent, gap == std::string::npos ? std::string::npos : gap - kTagIndent), ""});
+      found.push_back({line.substr(kTagIndent, end - kTagIndent), ""});
       if (textBeside) {
         appendWords(found.back().text, line.substr(kTextIndent));
       }
