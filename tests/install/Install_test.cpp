@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -586,16 +587,41 @@ TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
   }
 }
 
+// The keys an entry's tag or a cell of the README's table names: "w, a, s, d", "p or P".
+// A key's other case, named beside it ("q or Q"), is the same key.
+std::vector<std::string> keysNamed(const std::string& text) {
+  std::vector<std::string> keys;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = std::min(text.find(", ", at), text.find(" or ", at));
+    const std::string key = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const bool otherCase = key.size() == 1 && std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
+                             return k.size() == 1 && std::tolower(k[0]) == std::tolower(key[0]);
+                           });
+    if (!otherCase) {
+      keys.push_back(key);
+    }
+    if (end == std::string::npos) {
+      break;
+    }
+    at = end + (text.compare(end, 2, ", ") == 0 ? 2 : 4);
+  }
+  return keys;
+}
+
 TEST_F(ManPage, HasAnEntryUnderKeysForEveryKeyOfTheReadmesTable) {
-  const std::vector<std::string> keys = installed::readmeKeys();
-  ASSERT_FALSE(keys.empty()) << "no key table in README.md";
+  const std::vector<std::string> cells = installed::readmeKeys();
+  ASSERT_FALSE(cells.empty()) << "no key table in README.md";
   std::vector<std::string> tags;
   for (const installed::ManEntry& entry : page_.entries("KEYS")) {
     tags.push_back(entry.tag);
   }
-  for (const std::string& key : keys) {
-    EXPECT_NE(std::find(tags.begin(), tags.end(), key), tags.end())
-        << "the README's key \"" << key << "\" is no entry of its own under KEYS:\n"
+  // Each row's keys are one entry's keys, no more and no fewer: a key folded into
+  // another entry's tag or text is no entry of its own.
+  for (const std::string& cell : cells) {
+    EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) {
+      return keysNamed(tag) == keysNamed(cell);
+    })) << "the README's key \"" << cell << "\" is no entry of its own under KEYS:\n"
         << testing::PrintToString(tags);
   }
 }
@@ -625,7 +651,7 @@ TEST_F(ManPage, NamesUnderFilesOnlyPathsThatExistOnceTheGameHasRun) {
 
 // What makes the command end with each status, and what the page's entry for that
 // status must name.
-enum class Ending { Help, Version, UnknownArgument, Interrupt, PicturesMissing, UnknownTerminal, HangUp };
+enum class Ending { Help, Version, Quit, UnknownArgument, Interrupt, PicturesMissing, UnknownTerminal, HangUp };
 
 struct EndingCase {
   const char* name;
@@ -638,6 +664,7 @@ TEST_F(ManPage, GivesTheExitStatusesThatTheCommandAndTheGameReturn) {
   const EndingCase cases[] = {
       {"--help", Ending::Help, "0", "--help"},
       {"--version", Ending::Version, "0", "--version"},
+      {"q on the title", Ending::Quit, "0", "q on the title"},
       {"an unknown argument", Ending::UnknownArgument, "2", "unknown argument"},
       {"CTRL + C", Ending::Interrupt, "1", "CTRL + C"},
       {"the installed pictures missing", Ending::PicturesMissing, "1", "installed pictures"},
@@ -674,13 +701,19 @@ TEST_F(ManPage, GivesTheExitStatusesThatTheCommandAndTheGameReturn) {
         fs::rename(moved, prefix_ + "/" + installed::kSpriteDir);
         break;
       }
+      case Ending::Quit:
       case Ending::Interrupt:
       case Ending::HangUp: {
         installed::Session session;
         session.start(installed::commandLine(command, environment), makeTempDir("quazor-cwd"));
         EXPECT_TRUE(session.waitForTitle(prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"))
             << session.tmux().screen();
-        status = c.ending == Ending::Interrupt ? session.interrupt() : session.signal(SIGHUP);
+        if (c.ending == Ending::Quit) {
+          session.tmux().keys({"q"});
+          status = session.waitForStatus();
+        } else {
+          status = c.ending == Ending::Interrupt ? session.interrupt() : session.signal(SIGHUP);
+        }
         break;
       }
     }

@@ -131,12 +131,6 @@ std::vector<std::string> readmeKeys() {
 
 namespace {
 
-constexpr size_t kTagIndent = 7;
-constexpr size_t kTextIndent = 14;
-
-// npos for a blank line.
-size_t indentOf(const std::string& line) { return line.find_first_not_of(' '); }
-
 // Appends words to text, with one blank between words.
 void appendWords(std::string& text, const std::string& words) {
   std::istringstream in(words);
@@ -145,58 +139,77 @@ void appendWords(std::string& text, const std::string& words) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-// Where an entry's tag ends on its line at the tag indent, by how man lays out a tagged
-// paragraph: a tag narrower than the text indent shares its line with the start of its
-// text, at the text indent; a wider one has the line to itself, its text below. So the
-// tag ends before two blanks or more, or, for a tag of six characters, before the one
-// blank left ahead of the text indent.
-size_t tagEnd(const std::string& line) {
-  const size_t gap = line.find("  ", kTagIndent);
-  if (gap != std::string::npos && gap < kTextIndent) {
-    return gap;
+// Text with the escapes a page uses undone: fonts (\fB, \fI, \fR, \fP) dropped, \- a
+// hyphen, \& nothing, \e a backslash.
+std::string unescape(const std::string& text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      plain += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    if (next == 'f' && i + 1 < text.size()) {
+      ++i;
+    } else if (next == '-') {
+      plain += '-';
+    } else if (next == 'e') {
+      plain += '\\';
+    } else if (next != '&') {
+      plain += next;
+    }
   }
-  const size_t six = kTextIndent - 1 - kTagIndent;
-  const bool oneWordOfSix = line.size() > kTextIndent && line[kTextIndent - 1] == ' ' &&
-                            line.substr(kTagIndent, six).find(' ') == std::string::npos;
-  return oneWordOfSix ? kTextIndent - 1 : line.size();
+  return plain;
+}
+
+// The words of a macro's arguments, "quoted" ones kept whole.
+std::vector<std::string> arguments(const std::string& text) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+    } else if (text[i] == '"') {
+      const size_t close = text.find('"', i + 1);
+      words.push_back(text.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
+      i = close == std::string::npos ? text.size() : close + 1;
+    } else {
+      const size_t blank = text.find(' ', i);
+      words.push_back(text.substr(i, blank == std::string::npos ? std::string::npos : blank - i));
+      i = blank == std::string::npos ? text.size() : blank;
+    }
+  }
+  return words;
+}
+
+// A source line as the text it shows: font macros (.B, .BR, ...) give their arguments,
+// those of one font with blanks between, those of alternating fonts run together; other
+// requests and macros show nothing.
+std::string shownText(const std::string& line) {
+  if (line.empty() || line[0] != '.') {
+    return unescape(line);
+  }
+  const size_t blank = line.find(' ');
+  const std::string name = line.substr(1, blank == std::string::npos ? std::string::npos : blank - 1);
+  const std::vector<std::string> words = arguments(blank == std::string::npos ? "" : line.substr(blank + 1));
+  std::string shown;
+  if (name == "B" || name == "I" || name == "R") {
+    for (const std::string& word : words) {
+      shown += (shown.empty() ? "" : " ") + word;
+    }
+  } else if (name.size() == 2 && std::string("BIR").find(name[0]) != std::string::npos &&
+             std::string("BIR").find(name[1]) != std::string::npos) {
+    for (const std::string& word : words) {
+      shown += word;
+    }
+  }
+  return unescape(shown);
 }
 
 }  // namespace
 
 std::vector<ManEntry> ManPage::entries(const std::string& heading) const {
-  std::vector<ManEntry> found;
-  const auto section = sections.find(heading);
-  if (section == sections.end()) {
-    return found;
-  }
-  const std::vector<std::string>& lines = section->second;
-  bool inEntry = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    const size_t indent = indentOf(line);
-    // A tag stands at the tag indent after a blank line, with its text beside it or
-    // below it at the text indent. A paragraph at the tag indent goes on at that indent.
-    const bool afterBlank = i == 0 || indentOf(lines[i - 1]) == std::string::npos;
-    const size_t end = indent == kTagIndent ? tagEnd(line) : std::string::npos;
-    const bool textBeside = end < line.size() && line.find_first_not_of(' ', end) == kTextIndent;
-    const bool textBelow = i + 1 < lines.size() && indentOf(lines[i + 1]) == kTextIndent;
-    if (indent == kTagIndent && afterBlank && (textBeside || textBelow)) {
-      found.push_back({line.substr(kTagIndent, end - kTagIndent), ""});
-      if (textBeside) {
-        appendWords(found.back().text, line.substr(kTextIndent));
-      }
-      inEntry = true;
-    } else if (inEntry && indent != std::string::npos && indent >= kTextIndent) {
-      appendWords(found.back().text, line);
-    } else if (indent != std::string::npos) {
-      inEntry = false;
-    }
-  }
-  return found;
+  const auto found = tagged.find(heading);
+  return found == tagged.end() ? std::vector<ManEntry>() : found->second;
 }
 
 std::optional<ManEntry> ManPage::entry(const std::string& heading, const std::string& tag) const {
@@ -219,6 +232,34 @@ ManPage readManPage(const std::string& path) {
       section = line;
     } else if (!section.empty()) {
       page.sections[section].push_back(line);
+    }
+  }
+
+  const bool gzipped = path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0;
+  const std::string source = gzipped ? run("gzip -dc " + shellQuote(path)).out : readFile(path);
+  section.clear();
+  ManEntry* entry = nullptr;
+  bool tagNext = false;
+  for (const std::string& line : linesOf(source)) {
+    if (line.rfind(".SH ", 0) == 0) {
+      const std::vector<std::string> words = arguments(line.substr(4));
+      section.clear();
+      for (const std::string& word : words) {
+        section += (section.empty() ? "" : " ") + word;
+      }
+      entry = nullptr;
+      tagNext = false;
+    } else if (line.rfind(".TP", 0) == 0) {
+      page.tagged[section].push_back({});
+      entry = &page.tagged[section].back();
+      tagNext = true;
+    } else if (line.rfind(".PP", 0) == 0 || line.rfind(".P ", 0) == 0 || line == ".P" || line.rfind(".LP", 0) == 0) {
+      entry = nullptr;
+    } else if (entry != nullptr && tagNext) {
+      entry->tag = shownText(line);
+      tagNext = false;
+    } else if (entry != nullptr) {
+      appendWords(entry->text, shownText(line));
     }
   }
   return page;

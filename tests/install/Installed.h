@@ -73,22 +73,26 @@ using e2e::linesOf;
 // cell once, in the order of the table; empty when there is no such table.
 std::vector<std::string> readmeKeys();
 
-// One entry of a manual page section as man lays it out at 80 columns: the tag at an
-// indent of 7 and its text at 14, on the tag's line where the tag is narrow enough.
+// One tagged paragraph (.TP) of a manual page section, as plain text: its tag line and
+// the lines of its text, fonts and escapes undone.
 struct ManEntry {
   std::string tag;
-  std::string text;  // the lines of the text joined by blanks, runs of blanks as one
+  std::string text;  // the words of its text, one blank apart
 };
 
-// A manual page as man shows it at 80 columns.
+// A manual page, as man shows it and as its source says it.
 struct ManPage {
-  Result man;                         // man's status and output
-  std::vector<std::string> headings;  // the section headings, in order
-  std::map<std::string, std::vector<std::string>> sections;  // the lines below each
+  Result man;                         // man -l at 80 columns: status and output
+  std::vector<std::string> headings;  // the section headings man shows, in order
+  std::map<std::string, std::vector<std::string>> sections;  // the lines man shows below each
+  // The tagged paragraphs of a section, from the source: where the rendered page has a
+  // narrow tag on one line with its text, tag and text cannot be told apart from a
+  // paragraph that starts with a short word.
+  std::map<std::string, std::vector<ManEntry>> tagged;
   std::vector<ManEntry> entries(const std::string& heading) const;
   std::optional<ManEntry> entry(const std::string& heading, const std::string& tag) const;
 };
-// Reads the page at path (gzipped or not) with man -l.
+// Reads the page at path (gzipped or not): with man -l, and its source.
 ManPage readManPage(const std::string& path);
 
 // The paths of the page's FILES entries that do not exist in an installation: a path
@@ -123,13 +127,13 @@ class Session {
   int interrupt();
   // Sends a signal to the program and waits for the exit status, -1 when none came.
   int signal(int number);
+  // Waits for the exit status, -1 when none came.
+  int waitForStatus();
   // Presses space on the title, menu and game-over screens until done() holds or the
   // time is up, so that match follows match; false when the time ran out.
   bool playUntil(const std::function<bool()>& done, int milliseconds);
 
  private:
-  int waitForStatus();
-
   e2e::Tmux tmux_{80, 24};
   std::string statusFile_;
 };
