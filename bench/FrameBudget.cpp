@@ -43,6 +43,8 @@
 #include "Scenarios.h"
 #include "Table.h"
 
+using namespace brimstack;
+
 int main(int argc, char** argv) {
   std::string only;
   std::string keepLogs;

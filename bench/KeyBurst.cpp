@@ -32,17 +32,19 @@
 #include <string>
 #include <thread>
 
-#include "Box.h"
-#include "Clock.h"
-#include "EventKeyboard.h"
-#include "EventStep.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
-#include "InputManager.h"
-#include "LogManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/Clock.h>
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/InputManager.h>
+#include <brimstack/LogManager.h>
 #include "MenuControl.h"
-#include "Object.h"
-#include "WorldManager.h"
+#include <brimstack/Object.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

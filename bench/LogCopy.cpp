@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "LogManager.h"
+#include <brimstack/LogManager.h>
+
+using namespace brimstack;
 
 namespace bench {
 

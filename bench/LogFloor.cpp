@@ -7,9 +7,11 @@
 #include <string>
 
 #include "LogCopy.h"
-#include "LogFile.h"
-#include "LogManager.h"
+#include <brimstack/LogFile.h>
+#include <brimstack/LogManager.h>
 #include "Measure.h"
+
+using namespace brimstack;
 
 namespace bench {
 

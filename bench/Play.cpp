@@ -10,19 +10,21 @@
 #include <filesystem>
 #include <vector>
 
-#include "Box.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
 #include "Keys.h"
 #include "LogCopy.h"
 #include "LogFloor.h"
-#include "LogManager.h"
+#include <brimstack/LogManager.h>
 #include "Measure.h"
 #include "MenuControl.h"
 #include "PseudoTerminal.h"
-#include "ResourceManager.h"
+#include <brimstack/ResourceManager.h>
 #include "Stepper.h"
-#include "WorldManager.h"
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace bench {
 

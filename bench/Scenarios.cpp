@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "Keys.h"
-#include "Position.h"
+#include <brimstack/Position.h>
 #include "Wall.h"
+
+using namespace brimstack;
 
 namespace bench {
 

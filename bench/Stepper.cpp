@@ -1,13 +1,15 @@
 #include "Stepper.h"
 
-#include "EventStep.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
-#include "InputManager.h"
-#include "LogManager.h"
+#include <brimstack/EventStep.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/InputManager.h>
+#include <brimstack/LogManager.h>
 #include "Measure.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
+#include <brimstack/ResourceManager.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace bench {
 

@@ -5,13 +5,13 @@
 // lines, the same phases in the same order) but without sleeping out the frame, with
 // the work of each phase timed on the monotonic clock.
 
-#include "Clock.h"
+#include <brimstack/Clock.h>
 
-class GameManager;
-class GraphicsManager;
-class InputManager;
-class LogManager;
-class WorldManager;
+namespace brimstack { class GameManager; }
+namespace brimstack { class GraphicsManager; }
+namespace brimstack { class InputManager; }
+namespace brimstack { class LogManager; }
+namespace brimstack { class WorldManager; }
 
 namespace bench {
 
@@ -28,13 +28,13 @@ class Stepper {
   double run();
 
  private:
-  LogManager& log_;
-  GameManager& game_;
-  WorldManager& world_;
-  GraphicsManager& graphics_;
-  InputManager* input_ = nullptr;
+  brimstack::LogManager& log_;
+  brimstack::GameManager& game_;
+  brimstack::WorldManager& world_;
+  brimstack::GraphicsManager& graphics_;
+  brimstack::InputManager* input_ = nullptr;
   int step_ = 0;
-  Clock clock_;
+  brimstack::Clock clock_;
   double phaseMs_[5] = {};
 };
 

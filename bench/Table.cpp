@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GameManager.h"
-#include "LogManager.h"
+#include <brimstack/GameManager.h>
+#include <brimstack/LogManager.h>
 #include "Measure.h"
+
+using namespace brimstack;
 
 namespace bench {
 

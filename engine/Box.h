@@ -3,6 +3,8 @@
 
 #include "Position.h"
 
+namespace brimstack {
+
 // A rectangle of cells: a corner and two extents. Intersection tests treat it as the
 // closed ranges corner .. corner + extent, so an extent of w covers w + 1 cells.
 class Box {
@@ -22,5 +24,7 @@ class Box {
   int horizontal_ = 0;
   int vertical_ = 0;
 };
+
+}  // namespace brimstack
 
 #endif

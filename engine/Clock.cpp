@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+namespace brimstack {
+
 Clock::Clock(Source source) : source_(source), start_(source()) {}
 
 std::int64_t Clock::delta() {
@@ -19,3 +21,5 @@ timespec Clock::monotonicNow() {
 std::int64_t Clock::milliseconds(const timespec& reading) {
   return static_cast<std::int64_t>(reading.tv_sec) * 1000 + reading.tv_nsec / 1000000;
 }
+
+}  // namespace brimstack

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
+namespace brimstack {
+
 // Millisecond stopwatch for the game loop. It reads the monotonic clock: the real-time
 // clock jumps when the system time is set, and a jump backwards would make one step
 // sleep for as long as the jump.
@@ -27,5 +29,7 @@ class Clock {
   Source source_;
   timespec start_;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+namespace brimstack {
+
 // Base of all events. The type tag says which subclass carries the details. An event
 // lives for one delivery: its sender builds it, hands out its address and destroys it.
 class Event {
@@ -20,5 +22,7 @@ class Event {
  private:
   std::string type_;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -4,6 +4,8 @@
 #include "Event.h"
 #include "Position.h"
 
+namespace brimstack {
+
 class Object;
 
 inline constexpr const char* COLLISION_EVENT = "__collision__";
@@ -26,5 +28,7 @@ class EventCollision : public Event {
   Object* obj1_ = nullptr;
   Object* obj2_ = nullptr;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -3,6 +3,8 @@
 
 #include "Event.h"
 
+namespace brimstack {
+
 inline constexpr const char* KEYBOARD_EVENT = "__keyboard__";
 
 // One key code exactly as curses reported it.
@@ -16,5 +18,7 @@ class EventKeyboard : public Event {
  private:
   int key_ = 0;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -3,6 +3,8 @@
 
 #include "Event.h"
 
+namespace brimstack {
+
 inline constexpr const char* MOUSE_EVENT = "__mouse__";
 
 enum MouseActionList : int { MOUSE_CLICK = 0, MOUSE_NO_ACTION = 4 };
@@ -24,5 +26,7 @@ class EventMouse : public Event {
   int x_ = 0;
   int y_ = 0;
 };
+
+}  // namespace brimstack
 
 #endif

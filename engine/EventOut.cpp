@@ -1,3 +1,7 @@
 #include "EventOut.h"
 
+namespace brimstack {
+
 EventOut::EventOut() { setType(OUT_EVENT); }
+
+}  // namespace brimstack

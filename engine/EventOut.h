@@ -3,6 +3,8 @@
 
 #include "Event.h"
 
+namespace brimstack {
+
 inline constexpr const char* OUT_EVENT = "__outofbounds__";
 
 // Which screen edge a moving object reached.
@@ -19,5 +21,7 @@ class EventOut : public Event {
  private:
   OutLocation location_ = EDGE_NONE;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -1,3 +1,7 @@
 #include "EventStep.h"
 
+namespace brimstack {
+
 EventStep::EventStep() { setType(STEP_EVENT); }
+
+}  // namespace brimstack

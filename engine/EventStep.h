@@ -3,6 +3,8 @@
 
 #include "Event.h"
 
+namespace brimstack {
+
 inline constexpr const char* STEP_EVENT = "__step__";
 
 // Sent by the game loop to every interested object once per step.
@@ -10,5 +12,7 @@ class EventStep : public Event {
  public:
   EventStep();
 };
+
+}  // namespace brimstack
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "Event.h"
 
+namespace brimstack {
+
 inline constexpr const char* VIEW_EVENT = "__eventview__";
 
 // Sets (or, with delta, adds to) the value of every view object whose label equals tag.
@@ -26,5 +28,7 @@ class EventView : public Event {
   int value_ = 0;
   bool delta_ = false;
 };
+
+}  // namespace brimstack
 
 #endif

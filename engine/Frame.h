@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+namespace brimstack {
+
 // One text picture. Nothing ties the string's length to the width and height; frames
 // read from sprite files hold each row followed by its carriage return.
 class Frame {
@@ -23,5 +25,7 @@ class Frame {
   int height_ = 0;
   std::string frame_;
 };
+
+}  // namespace brimstack
 
 #endif

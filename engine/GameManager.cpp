@@ -10,6 +10,8 @@
 #include "ResourceManager.h"
 #include "WorldManager.h"
 
+namespace brimstack {
+
 namespace {
 
 int sleepMicroseconds(unsigned int microseconds) { return usleep(microseconds); }
@@ -97,3 +99,5 @@ void GameManager::run(long frameTime) {
     log.log("GameManager::run()", "Step complete. Step time = %li", remaining);
   }
 }
+
+}  // namespace brimstack

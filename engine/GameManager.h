@@ -6,6 +6,8 @@
 #include "Clock.h"
 #include "Manager.h"
 
+namespace brimstack {
+
 inline constexpr int FRAME_TIME_MS = 33;
 
 // Owns the fixed-rate game loop and delivers the step event. The started flag means
@@ -45,5 +47,7 @@ class GameManager : public Manager {
   Clock::Source clockSource_;
   Sleeper sleeper_;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -16,6 +16,8 @@
 #include "Utility.h"
 #include "WorldManager.h"
 
+namespace brimstack {
+
 namespace {
 
 constexpr struct {
@@ -309,3 +311,5 @@ Position GraphicsManager::viewToWorld(Position view) const {
   return Position(saturateToInt(static_cast<long long>(view.getX()) + corner.getX()),
                   saturateToInt(static_cast<long long>(view.getY()) + corner.getY()));
 }
+
+}  // namespace brimstack

@@ -6,8 +6,11 @@
 #include "Manager.h"
 #include "Position.h"
 
-class Frame;
 typedef struct _win_st WINDOW;
+
+namespace brimstack {
+
+class Frame;
 
 enum Justification : int { ALIGN_LEFT = 0, ALIGN_CENTRE = 1, ALIGN_RIGHT = 2 };
 
@@ -83,5 +86,7 @@ class GraphicsManager : public Manager {
   bool alternateScreen_ = true;
   int looks_[COLOR_COUNT + 1] = {};
 };
+
+}  // namespace brimstack
 
 #endif

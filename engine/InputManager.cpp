@@ -9,6 +9,8 @@
 #include "LogManager.h"
 #include "WorldManager.h"
 
+namespace brimstack {
+
 InputManager& InputManager::getInstance() {
   static InputManager instance;
   return instance;
@@ -117,3 +119,5 @@ void InputManager::deliver(int code) {
   event.setKey(code);
   onEvent(&event);
 }
+
+}  // namespace brimstack

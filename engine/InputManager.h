@@ -5,6 +5,8 @@
 
 #include "Manager.h"
 
+namespace brimstack {
+
 // Codes read in one step at most. Key repeat brings one or two codes a step, so a held
 // key never queues up behind this; a paste of thousands of bytes is taken over a few
 // steps instead of stalling one.
@@ -36,5 +38,7 @@ class InputManager : public Manager {
   // Turns one code read from curses into its event and delivers it.
   void deliver(int code);
 };
+
+}  // namespace brimstack
 
 #endif

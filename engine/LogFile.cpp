@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace brimstack {
+
 namespace {
 
 // How much of a replaced file one cut gives back: small enough that a cut stays well
@@ -128,3 +130,5 @@ void LogFile::cutReplaced() {
     replaced_.reset();
   }
 }
+
+}  // namespace brimstack

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace brimstack {
+
 // After a rotation that could open no new file, opening it is tried again once in this
 // many lines that find it missing: a passing failure (no file handle or inode to spare)
 // does not silence the log for good, and while it lasts a line costs no system call.
@@ -73,5 +75,7 @@ class LogFile {
   bool lost_ = false;
   std::uint64_t leftOut_ = 0;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace brimstack {
+
 namespace {
 
 // Reads a size: decimal digits and at most one suffix K, M or G (powers of 1024),
@@ -179,3 +181,5 @@ void LogManager::write(const char* caller, const char* format, va_list args) {
   }
   va_end(again);
 }
+
+}  // namespace brimstack

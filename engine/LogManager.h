@@ -8,6 +8,8 @@
 #include "LogFile.h"
 #include "Manager.h"
 
+namespace brimstack {
+
 inline constexpr const char* LOG_FILE_NAME = "brimstack.log";
 // The older half of a size-limited log.
 inline constexpr const char* LOG_ROTATED_NAME = "brimstack.log.1";
@@ -74,5 +76,7 @@ class LogManager : public Manager {
   // Most bytes of both files together; 0 for no limit.
   std::uint64_t limit_ = LOG_DEFAULT_LIMIT;
 };
+
+}  // namespace brimstack
 
 #endif

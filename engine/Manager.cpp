@@ -4,6 +4,8 @@
 #include "LogManager.h"
 #include "Object.h"
 
+namespace brimstack {
+
 Manager::Manager() { Manager::startUp(); }
 
 Manager::~Manager() { Manager::shutDown(); }
@@ -111,3 +113,5 @@ void Manager::onEvent(Event* event) {
     }
   }
 }
+
+}  // namespace brimstack

@@ -5,6 +5,8 @@
 
 #include "ObjectList.h"
 
+namespace brimstack {
+
 class Event;
 class Object;
 
@@ -47,5 +49,7 @@ class Manager {
   ObjectList interested_[MAX_EVENTS];
   bool started_ = false;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -14,6 +14,8 @@
 #include "Sprite.h"
 #include "WorldManager.h"
 
+namespace brimstack {
+
 namespace {
 
 std::int64_t nextUid = 0;
@@ -197,3 +199,5 @@ void Object::draw() {
   spriteSlowDownCount_ = count;
   spriteIndex_ = index;
 }
+
+}  // namespace brimstack

@@ -9,6 +9,8 @@
 #include "Box.h"
 #include "Position.h"
 
+namespace brimstack {
+
 class Event;
 class Sprite;
 
@@ -110,5 +112,7 @@ class Object {
   // thousands of objects stay in the cache.
   std::vector<std::string> eventTypes_;
 };
+
+}  // namespace brimstack
 
 #endif

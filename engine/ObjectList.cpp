@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace brimstack {
+
 ObjectList::ObjectList(const ObjectList& other) : count_(other.count_) {
   std::copy(other.items_, other.items_ + other.count_, items_);
 }
@@ -48,3 +50,5 @@ ObjectListIterator ObjectList::createIterator() const { return ObjectListIterato
 Object* ObjectList::at(int index) const {
   return (index >= 0 && index < count_) ? items_[index] : nullptr;
 }
+
+}  // namespace brimstack

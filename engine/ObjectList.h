@@ -3,6 +3,8 @@
 
 #include "ObjectListIterator.h"
 
+namespace brimstack {
+
 class Object;
 
 inline constexpr int MAX_OBJECTS = 5000;
@@ -37,5 +39,7 @@ class ObjectList {
   Object* items_[MAX_OBJECTS];
   int count_ = 0;
 };
+
+}  // namespace brimstack
 
 #endif

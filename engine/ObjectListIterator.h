@@ -1,6 +1,8 @@
 #ifndef BRIMSTACK_OBJECTLISTITERATOR_H
 #define BRIMSTACK_OBJECTLISTITERATOR_H
 
+namespace brimstack {
+
 class Object;
 class ObjectList;
 
@@ -20,5 +22,7 @@ class ObjectListIterator {
   const ObjectList* list_;
   int index_ = 0;
 };
+
+}  // namespace brimstack
 
 #endif

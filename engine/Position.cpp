@@ -2,6 +2,8 @@
 
 #include "LogManager.h"
 
+namespace brimstack {
+
 Position::Position(int x, int y) : x_(x), y_(y) {}
 
 void Position::setXY(int x, int y) {
@@ -11,3 +13,5 @@ void Position::setXY(int x, int y) {
   y_ = y;
   LogManager::getInstance().log("Position::setXY()", "setting pos to (%i %i) from (%i %i)", x_, y_, oldX, oldY);
 }
+
+}  // namespace brimstack

@@ -1,6 +1,8 @@
 #ifndef BRIMSTACK_POSITION_H
 #define BRIMSTACK_POSITION_H
 
+namespace brimstack {
+
 // A cell of the character grid: x is the column (growing right), y the row (growing down).
 class Position {
  public:
@@ -18,5 +20,7 @@ class Position {
   int x_ = 0;
   int y_ = 0;
 };
+
+}  // namespace brimstack
 
 #endif

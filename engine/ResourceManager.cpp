@@ -8,6 +8,8 @@
 #include "LogManager.h"
 #include "Sprite.h"
 
+namespace brimstack {
+
 namespace {
 
 // The shortest line that can close a frame: "end" and its line feed.
@@ -228,3 +230,5 @@ Frame readFrame(std::ifstream& stream, int& lineCount, int width, int height) {
   log.log(caller, "sucessfully loaded a frame");
   return Frame(width, height, characters);
 }
+
+}  // namespace brimstack

@@ -8,6 +8,8 @@
 #include "Frame.h"
 #include "Manager.h"
 
+namespace brimstack {
+
 class Sprite;
 
 inline constexpr int MAX_SPRITES = 100;
@@ -45,5 +47,7 @@ int readLineInt(std::ifstream& stream, int& lineCount, const char* tag);
 std::string readLineStr(std::ifstream& stream, int& lineCount, const char* tag);
 // Reads height rows and an end line; an empty frame when any of them is refused.
 Frame readFrame(std::ifstream& stream, int& lineCount, int width, int height);
+
+}  // namespace brimstack
 
 #endif

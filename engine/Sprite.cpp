@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace brimstack {
+
 namespace {
 
 constexpr int kDefaultColor = 1;
@@ -139,3 +141,5 @@ Frame Sprite::getFrame(int index) const {
     ++frame;
   }
 }
+
+}  // namespace brimstack

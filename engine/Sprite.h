@@ -8,6 +8,8 @@
 
 #include "Frame.h"
 
+namespace brimstack {
+
 // An animation: a label, a size, a colour number and a fixed-capacity sequence of
 // frames. Sprites are built by the resource manager, which keeps them for the life of
 // the program; objects only point at them, so a sprite is never copied.
@@ -71,5 +73,7 @@ class Sprite {
   std::vector<Mark> marks_;
   std::string characters_;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -3,6 +3,8 @@
 #include <climits>
 #include <sstream>
 
+namespace brimstack {
+
 namespace {
 
 // Whether [a1, a2] and [b1, b2] share a value, endpoints included. Computed in 64 bits
@@ -45,3 +47,5 @@ std::string Utility::intToString(int value) const {
   text << value;
   return text.str();
 }
+
+}  // namespace brimstack

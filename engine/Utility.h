@@ -6,6 +6,8 @@
 #include "Box.h"
 #include "Position.h"
 
+namespace brimstack {
+
 // True when the closed cell ranges of the two boxes overlap on both axes; boxes that
 // only touch along an edge or at a corner intersect.
 bool binb(Box a, Box b);
@@ -28,5 +30,7 @@ class Utility {
  private:
   Utility() = default;
 };
+
+}  // namespace brimstack
 
 #endif

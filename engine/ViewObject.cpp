@@ -6,6 +6,8 @@
 #include "Utility.h"
 #include "WorldManager.h"
 
+namespace brimstack {
+
 namespace {
 constexpr int kWhite = 7;
 }
@@ -79,3 +81,5 @@ int ViewObject::eventHandler(Event* event) {
   }
   return 1;
 }
+
+}  // namespace brimstack

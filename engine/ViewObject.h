@@ -5,6 +5,8 @@
 
 #include "Object.h"
 
+namespace brimstack {
+
 enum ViewObjectLocation : int {
   UPPER_LEFT = 0,
   UPPER_MIDDLE = 1,
@@ -42,5 +44,7 @@ class ViewObject : public Object {
   bool border_ = true;
   int color_ = 7;
 };
+
+}  // namespace brimstack
 
 #endif

@@ -10,6 +10,8 @@
 #include "Object.h"
 #include "Utility.h"
 
+namespace brimstack {
+
 namespace {
 
 // Set while the instance exists, so that other managers' teardown can find it without
@@ -231,3 +233,5 @@ void WorldManager::centerViewFor(Position position) {
   view_.setCorner(Position(saturateToInt(static_cast<long long>(position.getX()) - view_.getHorizontal() / 2),
                            saturateToInt(static_cast<long long>(position.getY()) - view_.getVertical() / 2)));
 }
+
+}  // namespace brimstack

@@ -8,6 +8,8 @@
 #include "ObjectList.h"
 #include "Position.h"
 
+namespace brimstack {
+
 // Objects are drawn from altitude 0 up to this one, the highest.
 inline constexpr int MAX_ALTITUDE = 4;
 
@@ -68,5 +70,7 @@ class WorldManager : public Manager {
   Box boundary_;
   Box view_;
 };
+
+}  // namespace brimstack
 
 #endif

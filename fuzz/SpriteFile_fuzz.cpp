@@ -19,10 +19,12 @@
 #include <fstream>
 #include <string>
 
-#include "Frame.h"
-#include "LogManager.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
+#include <brimstack/Frame.h>
+#include <brimstack/LogManager.h>
+#include <brimstack/ResourceManager.h>
+#include <brimstack/Sprite.h>
+
+using namespace brimstack;
 
 namespace {
 

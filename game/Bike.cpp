@@ -4,12 +4,14 @@
 
 #include "BikeLook.h"
 #include "EventBikeDestroy.h"
-#include "EventCollision.h"
-#include "EventStep.h"
-#include "GraphicsManager.h"
-#include "LogManager.h"
+#include <brimstack/EventCollision.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/LogManager.h>
 #include "Wall.h"
-#include "WorldManager.h"
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

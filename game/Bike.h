@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Object.h"
+#include <brimstack/Object.h>
 
 enum Direction : int { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3 };
 
@@ -11,9 +11,9 @@ enum Direction : int { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3 };
 // step along a column, and lays a wall on every cell it leaves or passes over. Any
 // collision destroys it; its destructor removes its whole trail and reports its colour to
 // the match controller. Also the grid look-ahead that the computer bikes decide with.
-class Bike : public Object {
+class Bike : public brimstack::Object {
  public:
-  Bike(Direction heading, int bikeColor, Position start, float bikeSpeed);
+  Bike(Direction heading, int bikeColor, brimstack::Position start, float bikeSpeed);
   ~Bike() override;
 
   Direction getDirection() const { return direction; }
@@ -28,21 +28,21 @@ class Bike : public Object {
   static Direction getLeftFrom(Direction direction);
   static Direction getRightFrom(Direction direction);
   static Direction reverseDirection(Direction direction);
-  static Position getNextSpot(Position position, Direction direction);
-  static bool isSpotAWall(Position position);
+  static brimstack::Position getNextSpot(brimstack::Position position, Direction direction);
+  static bool isSpotAWall(brimstack::Position position);
   // Consecutive wall-free cells in a straight line from position on, itself included,
   // counting at most limit cells.
-  static int getFreeSpacesFrom(Position position, Direction direction, int limit);
+  static int getFreeSpacesFrom(brimstack::Position position, Direction direction, int limit);
   // Marks this bike's own walls for deletion.
   void deleteWalls();
 
   // A collision destroys the bike, unless it was run into by a move that something
   // solid stops on the way.
-  int eventHandler(Event* event) override;
+  int eventHandler(brimstack::Event* event) override;
   // Lays a wall on the cell being left ('=', '|', '+' where the bike turned) and on every
   // cell passed over, then moves; a move with something solid on a cell passed over is
   // refused, with a collision for the bike and for what it met.
-  void setPosition(Position position) override;
+  void setPosition(brimstack::Position position) override;
   void draw() override;
 
  protected:
@@ -51,7 +51,7 @@ class Bike : public Object {
  private:
   // Tests the cells in order and delivers the collisions met on the first cell that
   // stops the bike; true if one does.
-  bool crashesOnTheWay(const std::vector<Position>& cells);
+  bool crashesOnTheWay(const std::vector<brimstack::Position>& cells);
 
   float speed;
   Direction direction;

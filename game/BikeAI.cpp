@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
-#include "EventStep.h"
-#include "LogManager.h"
-#include "WorldManager.h"
+#include <brimstack/EventStep.h>
+#include <brimstack/LogManager.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -9,10 +9,10 @@
 // so the same situation plays out the same way in every run.
 class BikeAI : public Bike {
  public:
-  BikeAI(Direction direction, int color, Position start, int wallLength, float speed);
+  BikeAI(Direction direction, int color, brimstack::Position start, int wallLength, float speed);
 
-  int eventHandler(Event* event) override;
-  void setPosition(Position position) override;
+  int eventHandler(brimstack::Event* event) override;
+  void setPosition(brimstack::Position position) override;
   // 0: no interception; 1: cut in to the left; 2: cut in to the right.
   int turnIntoEnemy();
 

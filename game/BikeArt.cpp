@@ -1,5 +1,7 @@
 #include "BikeArt.h"
 
+using namespace brimstack;
+
 BikeArt::BikeArt(Position position, std::string label) {
   setType("bikeart");
   setPosition(position);

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "Object.h"
+#include <brimstack/Object.h>
 
 // A decorative picture: a sprite centred on a position, its frames advancing every
 // second step. The title screen shows one.
-class BikeArt : public Object {
+class BikeArt : public brimstack::Object {
  public:
-  BikeArt(Position position, std::string label);
+  BikeArt(brimstack::Position position, std::string label);
 };
 
 #endif

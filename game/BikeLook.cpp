@@ -1,6 +1,8 @@
 #include "BikeLook.h"
 
-#include "GraphicsManager.h"
+#include <brimstack/GraphicsManager.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "BikePlayer.h"
 
-#include "EventKeyboard.h"
-#include "LogManager.h"
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/LogManager.h>
+
+using namespace brimstack;
 
 namespace {
 

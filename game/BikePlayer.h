@@ -3,7 +3,7 @@
 
 #include "Bike.h"
 
-class EventKeyboard;
+namespace brimstack { class EventKeyboard; }
 
 enum Player : int { PLAYER1 = 0, PLAYER2 = 1 };
 
@@ -12,11 +12,11 @@ enum Player : int { PLAYER1 = 0, PLAYER2 = 1 };
 // the direction of the bike's last move, is ignored.
 class BikePlayer : public Bike {
  public:
-  BikePlayer(Direction direction, int color, Position start, int wallLength, Player player, float speed);
+  BikePlayer(Direction direction, int color, brimstack::Position start, int wallLength, Player player, float speed);
   ~BikePlayer() override;
 
-  int eventHandler(Event* event) override;
-  void handleInput(EventKeyboard* key);
+  int eventHandler(brimstack::Event* event) override;
+  void handleInput(brimstack::EventKeyboard* key);
 
   void setLeftKey(int key) { leftKey = key; }
   void setRightKey(int key) { rightKey = key; }

@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Box.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
-#include "LogManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/LogManager.h>
 #include "MenuControl.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
+#include <brimstack/ResourceManager.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -9,15 +9,17 @@
 #include "BikeLook.h"
 #include "BikePlayer.h"
 #include "EventBikeDestroy.h"
-#include "EventKeyboard.h"
-#include "EventStep.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
-#include "LogManager.h"
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/LogManager.h>
 #include "TextLayout.h"
-#include "Utility.h"
+#include <brimstack/Utility.h>
 #include "Wall.h"
-#include "WorldManager.h"
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Object.h"
+#include <brimstack/Object.h>
 #include "Score.h"
 
 enum Direction : int;
@@ -18,7 +18,7 @@ enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 
 // One lives for the whole process. The screens follow the terminal's size from step to
 // step; a match is laid out once, on the size the terminal has when it starts, and is
 // paused while the terminal is smaller than that.
-class MenuControl : public Object {
+class MenuControl : public brimstack::Object {
  public:
   MenuControl();
 
@@ -27,7 +27,7 @@ class MenuControl : public Object {
   State getState() const { return state; }
   // Marks every game piece (bikes, walls, title art) for deletion.
   void deleteObjects();
-  int eventHandler(Event* event) override;
+  int eventHandler(brimstack::Event* event) override;
   // Books a destroyed bike, known by its colour, and decides the winner: the bike left
   // once the deletions of the deciding update are done, or nobody.
   void handlePlayerDeath(int color);
@@ -56,7 +56,7 @@ class MenuControl : public Object {
   void placeTitleArt();
   // Whether a bike starting on the cell in the heading starts, and makes its first move,
   // inside the border.
-  bool hasRoom(Position start, Direction heading) const;
+  bool hasRoom(brimstack::Position start, Direction heading) const;
   void nameWinner();
   // The size the match was laid out on fits in the terminal.
   bool matchFits() const;

@@ -1,9 +1,11 @@
 #include "Wall.h"
 
 #include "Bike.h"
-#include "EventStep.h"
-#include "GraphicsManager.h"
-#include "WorldManager.h"
+#include <brimstack/EventStep.h>
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 constexpr int kBorderColor = 7;

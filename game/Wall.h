@@ -1,7 +1,7 @@
 #ifndef QUAZOR_WALL_H
 #define QUAZOR_WALL_H
 
-#include "Object.h"
+#include <brimstack/Object.h>
 
 class Bike;
 
@@ -12,10 +12,10 @@ inline constexpr int MAX_WALL_LIFETIME = 80;
 // it runs out; a wall that lives forever stays until it is removed from outside. The
 // owner's destructor removes its walls in the same deletion pass, so a wall never
 // outlives its owner.
-class Wall : public Object {
+class Wall : public brimstack::Object {
  public:
   // A lifetime of 0 or less lives forever; one above MAX_WALL_LIFETIME is cut to it.
-  Wall(Bike* wallOwner, Position cell, int steps);
+  Wall(Bike* wallOwner, brimstack::Position cell, int steps);
 
   Bike* getOwner() const { return owner; }
   void setLiveForever(bool forever) { liveForever = forever; }
@@ -23,7 +23,7 @@ class Wall : public Object {
   char getImageChar() const { return imageChar; }
   int getLifetime() const { return lifetime; }
 
-  int eventHandler(Event* event) override;
+  int eventHandler(brimstack::Event* event) override;
   void draw() override;
 
  private:

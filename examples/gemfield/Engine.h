@@ -5,24 +5,22 @@
 // this one, and the game's namespace takes in the engine's, so that the game names the
 // engine's classes unqualified.
 
-#include "Box.h"
-#include "Event.h"
-#include "EventCollision.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "EventStep.h"
-#include "EventView.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "Position.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
-#include "ViewObject.h"
-#include "WorldManager.h"
-
-namespace brimstack {}
+#include <brimstack/Box.h>
+#include <brimstack/Event.h>
+#include <brimstack/EventCollision.h>
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventMouse.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/EventView.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/LogManager.h>
+#include <brimstack/Object.h>
+#include <brimstack/Position.h>
+#include <brimstack/ResourceManager.h>
+#include <brimstack/Sprite.h>
+#include <brimstack/ViewObject.h>
+#include <brimstack/WorldManager.h>
 
 namespace gemfield {
 using namespace brimstack;

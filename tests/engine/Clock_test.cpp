@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include <brimstack/Clock.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <ctime>
 #include <utility>
 #include <vector>
+
+using namespace brimstack;
 
 namespace {
 

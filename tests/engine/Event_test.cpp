@@ -1,4 +1,4 @@
-#include "Event.h"
+#include <brimstack/Event.h>
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,15 @@
 #include <string>
 #include <type_traits>
 
-#include "EventCollision.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "EventOut.h"
-#include "EventStep.h"
+#include <brimstack/EventCollision.h>
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventMouse.h>
+#include <brimstack/EventOut.h>
+#include <brimstack/EventStep.h>
 
-class Object;
+using namespace brimstack;
+
+namespace brimstack { class Object; }
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GameManager.h"
+#include <brimstack/GameManager.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,16 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "Box.h"
-#include "Event.h"
-#include "EventKeyboard.h"
-#include "EventStep.h"
-#include "GraphicsManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/Event.h>
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
+#include <brimstack/LogManager.h>
+#include <brimstack/Object.h>
+#include <brimstack/ResourceManager.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

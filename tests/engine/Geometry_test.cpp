@@ -3,10 +3,12 @@
 #include <climits>
 #include <string>
 
-#include "Box.h"
+#include <brimstack/Box.h>
 #include "Harness.h"
-#include "Position.h"
-#include "Utility.h"
+#include <brimstack/Position.h>
+#include <brimstack/Utility.h>
+
+using namespace brimstack;
 
 namespace {
 

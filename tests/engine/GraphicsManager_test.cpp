@@ -1,4 +1,4 @@
-#include "GraphicsManager.h"
+#include <brimstack/GraphicsManager.h>
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Box.h"
-#include "Frame.h"
+#include <brimstack/Box.h>
+#include <brimstack/Frame.h>
 #include "Harness.h"
-#include "WorldManager.h"
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

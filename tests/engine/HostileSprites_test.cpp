@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "Frame.h"
-#include "GraphicsManager.h"
+#include <brimstack/Frame.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
-#include "WorldManager.h"
+#include <brimstack/LogManager.h>
+#include <brimstack/Object.h>
+#include <brimstack/ResourceManager.h>
+#include <brimstack/Sprite.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

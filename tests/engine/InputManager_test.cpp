@@ -1,4 +1,4 @@
-#include "InputManager.h"
+#include <brimstack/InputManager.h>
 
 #include <curses.h>
 #include <fcntl.h>
@@ -19,14 +19,16 @@
 #include <utility>
 #include <vector>
 
-#include "Event.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
+#include <brimstack/Event.h>
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventMouse.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
-#include "LogManager.h"
-#include "Object.h"
+#include <brimstack/LogManager.h>
+#include <brimstack/Object.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "Harness.h"
-#include "LogManager.h"
+#include <brimstack/LogManager.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LogManager.h"
+#include <brimstack/LogManager.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "Harness.h"
+
+using namespace brimstack;
 
 namespace {
 

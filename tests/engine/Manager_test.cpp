@@ -1,4 +1,4 @@
-#include "Manager.h"
+#include <brimstack/Manager.h>
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "Event.h"
+#include <brimstack/Event.h>
 #include "Harness.h"
-#include "InputManager.h"
-#include "Object.h"
+#include <brimstack/InputManager.h>
+#include <brimstack/Object.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "GraphicsManager.h"
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
+
+using namespace brimstack;
 
 namespace {
 

@@ -1,13 +1,15 @@
-#include "ObjectList.h"
+#include <brimstack/ObjectList.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "ObjectListIterator.h"
+#include <brimstack/ObjectListIterator.h>
 
-class Object;
+using namespace brimstack;
+
+namespace brimstack { class Object; }
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Object.h"
+#include <brimstack/Object.h>
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,22 @@
 #include <utility>
 #include <vector>
 
-#include "Box.h"
-#include "Event.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "EventStep.h"
-#include "Frame.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/Event.h>
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventMouse.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/Frame.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
-#include "InputManager.h"
-#include "Manager.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
-#include "WorldManager.h"
+#include <brimstack/InputManager.h>
+#include <brimstack/Manager.h>
+#include <brimstack/ResourceManager.h>
+#include <brimstack/Sprite.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ResourceManager.h"
+#include <brimstack/ResourceManager.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Frame.h"
+#include <brimstack/Frame.h>
 #include "Harness.h"
-#include "Sprite.h"
+#include <brimstack/Sprite.h>
+
+using namespace brimstack;
 
 namespace {
 

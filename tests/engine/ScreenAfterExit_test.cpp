@@ -18,7 +18,9 @@
 #include <ostream>
 #include <string>
 
-#include "GraphicsManager.h"
+#include <brimstack/GraphicsManager.h>
+
+using namespace brimstack;
 
 namespace {
 

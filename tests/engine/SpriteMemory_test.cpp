@@ -10,8 +10,10 @@
 #include <string>
 
 #include "Harness.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
+#include <brimstack/ResourceManager.h>
+#include <brimstack/Sprite.h>
+
+using namespace brimstack;
 
 namespace {
 

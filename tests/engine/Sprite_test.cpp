@@ -1,4 +1,4 @@
-#include "Sprite.h"
+#include <brimstack/Sprite.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Frame.h"
+#include <brimstack/Frame.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ViewObject.h"
+#include <brimstack/ViewObject.h>
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "Box.h"
-#include "Event.h"
-#include "Object.h"
-#include "EventView.h"
-#include "GraphicsManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/Event.h>
+#include <brimstack/Object.h>
+#include <brimstack/EventView.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
-#include "Position.h"
-#include "WorldManager.h"
+#include <brimstack/Position.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

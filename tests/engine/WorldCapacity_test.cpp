@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
-#include "Object.h"
-#include "ObjectList.h"
-#include "WorldManager.h"
+#include <brimstack/Object.h>
+#include <brimstack/ObjectList.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

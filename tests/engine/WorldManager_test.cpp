@@ -1,4 +1,4 @@
-#include "WorldManager.h"
+#include <brimstack/WorldManager.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,21 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "Box.h"
-#include "Event.h"
-#include "EventCollision.h"
-#include "EventKeyboard.h"
-#include "EventOut.h"
-#include "EventStep.h"
-#include "Frame.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/Event.h>
+#include <brimstack/EventCollision.h>
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventOut.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/Frame.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
-#include "InputManager.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "ObjectList.h"
-#include "Sprite.h"
+#include <brimstack/InputManager.h>
+#include <brimstack/LogManager.h>
+#include <brimstack/Object.h>
+#include <brimstack/ObjectList.h>
+#include <brimstack/Sprite.h>
+
+using namespace brimstack;
 
 namespace {
 

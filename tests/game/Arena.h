@@ -17,17 +17,17 @@
 #include "Bike.h"
 #include "BikeAI.h"
 #include "BikePlayer.h"
-#include "Box.h"
+#include <brimstack/Box.h>
 #include "EventBikeDestroy.h"
-#include "EventStep.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
+#include <brimstack/EventStep.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
-#include "InputManager.h"
-#include "ObjectList.h"
-#include "ObjectListIterator.h"
+#include <brimstack/InputManager.h>
+#include <brimstack/ObjectList.h>
+#include <brimstack/ObjectListIterator.h>
 #include "Wall.h"
-#include "WorldManager.h"
+#include <brimstack/WorldManager.h>
 
 namespace arena {
 
@@ -39,14 +39,14 @@ inline constexpr int kWhite = 7;
 
 // Keeps the colour of every bike-destroyed event it receives. Intangible, so that bikes
 // pass through the cell it stands on.
-class DestroyRecorder : public Object {
+class DestroyRecorder : public brimstack::Object {
  public:
   DestroyRecorder() {
     setType("recorder");
-    setSolidState(INTANGIBLE);
+    setSolidState(brimstack::INTANGIBLE);
     registerInterest(BIKE_DESTROY_EVENT);
   }
-  int eventHandler(Event* event) override {
+  int eventHandler(brimstack::Event* event) override {
     if (event->getType() == BIKE_DESTROY_EVENT) {
       colors.push_back(static_cast<EventBikeDestroy*>(event)->color);
     }
@@ -57,18 +57,18 @@ class DestroyRecorder : public Object {
 
 // The cell a bike enters on its first move from a fresh start: along a row the first
 // step of speed 1.0 covers two cells, along a column one.
-inline Position firstMoveFrom(Position start, Direction heading) {
+inline brimstack::Position firstMoveFrom(brimstack::Position start, Direction heading) {
   switch (heading) {
     case UP:
-      return Position(start.getX(), start.getY() - 1);
+      return brimstack::Position(start.getX(), start.getY() - 1);
     case DOWN:
-      return Position(start.getX(), start.getY() + 1);
+      return brimstack::Position(start.getX(), start.getY() + 1);
     case LEFT:
-      return Position(start.getX() - 2, start.getY());
+      return brimstack::Position(start.getX() - 2, start.getY());
     case RIGHT:
       break;
   }
-  return Position(start.getX() + 2, start.getY());
+  return brimstack::Position(start.getX() + 2, start.getY());
 }
 
 // The wall a bike lays on the cell it leaves: '+' where it turned, else that of its axis.
@@ -113,18 +113,18 @@ class Arena {
   // first thing a test creates.
   Arena(int columns, int rows) {
     harness::setTerminalSize(columns, rows);
-    GameManager::getInstance();
-    GraphicsManager& graphics = GraphicsManager::getInstance();
-    InputManager::getInstance();
-    const Box screen(Position(0, 0), graphics.getHorizontal(), graphics.getVertical());
+    brimstack::GameManager::getInstance();
+    brimstack::GraphicsManager& graphics = brimstack::GraphicsManager::getInstance();
+    brimstack::InputManager::getInstance();
+    const brimstack::Box screen(brimstack::Position(0, 0), graphics.getHorizontal(), graphics.getVertical());
     world().setBoundry(screen);
     world().setView(screen);
     recorder_ = new DestroyRecorder;
   }
 
-  static WorldManager& world() { return WorldManager::getInstance(); }
-  int width() const { return GraphicsManager::getInstance().getHorizontal(); }
-  int height() const { return GraphicsManager::getInstance().getVertical(); }
+  static brimstack::WorldManager& world() { return brimstack::WorldManager::getInstance(); }
+  int width() const { return brimstack::GraphicsManager::getInstance().getHorizontal(); }
+  int height() const { return brimstack::GraphicsManager::getInstance().getVertical(); }
 
   // The closed border a match is played in: rows 0 and height - 1, columns 0 and
   // width - 1.
@@ -140,27 +140,27 @@ class Arena {
   }
   // An ownerless wall that never expires, like a piece of the border.
   Wall* wall(int x, int y) {
-    Wall* const piece = new Wall(nullptr, Position(x, y), 0);
+    Wall* const piece = new Wall(nullptr, brimstack::Position(x, y), 0);
     piece->setLiveForever(true);
     return piece;
   }
 
   BikePlayer* player1(Direction heading, int x, int y, int wallLength = 0) {
-    return new BikePlayer(heading, kGreen, Position(x, y), wallLength, PLAYER1, 1.0F);
+    return new BikePlayer(heading, kGreen, brimstack::Position(x, y), wallLength, PLAYER1, 1.0F);
   }
   BikePlayer* player2(Direction heading, int x, int y, int wallLength = 0) {
-    return new BikePlayer(heading, kRed, Position(x, y), wallLength, PLAYER2, 1.0F);
+    return new BikePlayer(heading, kRed, brimstack::Position(x, y), wallLength, PLAYER2, 1.0F);
   }
   BikeAI* computer(Direction heading, int x, int y, int wallLength = 0, int color = kBlue) {
-    return new BikeAI(heading, color, Position(x, y), wallLength, 1.0F);
+    return new BikeAI(heading, color, brimstack::Position(x, y), wallLength, 1.0F);
   }
 
   // One step of the game loop: step event, the keys waiting, world update, drawing.
   void step() {
     blankIfShown();
-    EventStep stepEvent;
-    GameManager::getInstance().onEvent(&stepEvent);
-    InputManager::getInstance().getInput();
+    brimstack::EventStep stepEvent;
+    brimstack::GameManager::getInstance().onEvent(&stepEvent);
+    brimstack::InputManager::getInstance().getInput();
     world().update();
     world().draw();
     shown_ = true;
@@ -188,7 +188,7 @@ class Arena {
 
   harness::Cell cellAt(int x, int y) const { return harness::cellAt(x, y); }
   char charAt(int x, int y) const { return cellAt(x, y).ch; }
-  char charAt(Position at) const { return charAt(at.getX(), at.getY()); }
+  char charAt(brimstack::Position at) const { return charAt(at.getX(), at.getY()); }
   std::string row(int y) const {
     std::string text;
     for (int x = 0; x < width(); ++x) {
@@ -216,9 +216,9 @@ class Arena {
   }
   // Objects of the type in the world, drawn or not.
   static int countType(const char* type) {
-    const ObjectList objects = world().getAllObjects();
+    const brimstack::ObjectList objects = world().getAllObjects();
     int count = 0;
-    for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+    for (brimstack::ObjectListIterator it(&objects); !it.isDone(); it.next()) {
       count += it.currentItem()->isType(type) ? 1 : 0;
     }
     return count;
@@ -230,8 +230,8 @@ class Arena {
   // Deletes every object but the recorder and forgets what it recorded, for a fresh
   // scenario in the same process.
   void removeAll() {
-    const ObjectList objects = world().getAllObjects();
-    for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+    const brimstack::ObjectList objects = world().getAllObjects();
+    for (brimstack::ObjectListIterator it(&objects); !it.isDone(); it.next()) {
       if (it.currentItem() != recorder_) {
         world().markForDelete(it.currentItem());
       }
@@ -244,7 +244,7 @@ class Arena {
  private:
   void blankIfShown() {
     if (shown_) {
-      GraphicsManager::getInstance().swapBuffers();
+      brimstack::GraphicsManager::getInstance().swapBuffers();
     }
   }
 

@@ -15,19 +15,21 @@
 #include <vector>
 
 #include "Bike.h"
-#include "Box.h"
-#include "EventKeyboard.h"
-#include "EventStep.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/EventKeyboard.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
-#include "InputManager.h"
+#include <brimstack/InputManager.h>
 #include "MenuControl.h"
-#include "ObjectList.h"
-#include "ObjectListIterator.h"
+#include <brimstack/ObjectList.h>
+#include <brimstack/ObjectListIterator.h>
 #include "ScreenLayout.h"
 #include "Wall.h"
-#include "WorldManager.h"
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

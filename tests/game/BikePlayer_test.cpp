@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "Arena.h"
-#include "EventKeyboard.h"
+#include <brimstack/EventKeyboard.h>
 #include "Harness.h"
+
+using namespace brimstack;
 
 namespace {
 

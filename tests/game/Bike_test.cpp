@@ -9,6 +9,8 @@
 #include "Arena.h"
 #include "Harness.h"
 
+using namespace brimstack;
+
 namespace {
 
 using arena::Arena;

@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "Box.h"
-#include "EventStep.h"
-#include "Frame.h"
-#include "GameManager.h"
-#include "GraphicsManager.h"
+#include <brimstack/Box.h>
+#include <brimstack/EventStep.h>
+#include <brimstack/Frame.h>
+#include <brimstack/GameManager.h>
+#include <brimstack/GraphicsManager.h>
 #include "Harness.h"
 #include "MenuControl.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
-#include "WorldManager.h"
+#include <brimstack/ResourceManager.h>
+#include <brimstack/Sprite.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 

@@ -75,7 +75,7 @@ TEST_P(KeyFlood, KeysAreTakenManyAStepAndTheGameStillAnswers) {
   ASSERT_FALSE(game.tmux().dead()) << game.tmux().screen();
 
   const std::string log = game.log();
-  EXPECT_LE(robust::mostKeysInOneStep(log), MAX_CODES_PER_STEP);
+  EXPECT_LE(robust::mostKeysInOneStep(log), brimstack::MAX_CODES_PER_STEP);
   EXPECT_GT(robust::mostKeysInOneStep(log), 1) << "keys typed together are taken together";
   const int taken = robust::occurrences(log, kKeyLine) - keysBefore;
   // Every named key arrives as one code; the random bytes as at most one code each,

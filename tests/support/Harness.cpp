@@ -10,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "GraphicsManager.h"
-#include "LogManager.h"
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/LogManager.h>
+
+using namespace brimstack;
 
 namespace harness {
 

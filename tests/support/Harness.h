@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Object.h"
+#include <brimstack/Object.h>
 
 namespace harness {
 
@@ -57,7 +57,7 @@ Cell cellAt(int x, int y);
 std::vector<std::string> bufferRows();
 
 // A bare game object that counts its own destructions, so a test can see it go.
-class Counted : public Object {
+class Counted : public brimstack::Object {
  public:
   explicit Counted(int& destroyed) : destroyed_(destroyed) {}
   ~Counted() override { ++destroyed_; }

@@ -21,6 +21,8 @@
 
 #include "Harness.h"
 
+using namespace brimstack;
+
 namespace {
 
 std::FILE* report = nullptr;

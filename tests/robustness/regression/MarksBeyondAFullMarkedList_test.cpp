@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "Harness.h"
-#include "Object.h"
-#include "ObjectList.h"
-#include "WorldManager.h"
+#include <brimstack/Object.h>
+#include <brimstack/ObjectList.h>
+#include <brimstack/WorldManager.h>
+
+using namespace brimstack;
 
 namespace {
 
