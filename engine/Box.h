@@ -5,8 +5,8 @@
 
 namespace brimstack {
 
-// A rectangle of cells: a corner and two extents. Intersection tests treat it as the
-// closed ranges corner .. corner + extent, so an extent of w covers w + 1 cells.
+/// A rectangle of cells: a corner and two extents. Intersection tests treat it as the
+/// closed ranges corner .. corner + extent, so an extent of w covers w + 1 cells.
 class Box {
  public:
   Box() = default;

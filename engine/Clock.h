@@ -6,19 +6,19 @@
 
 namespace brimstack {
 
-// Millisecond stopwatch for the game loop. It reads the monotonic clock: the real-time
-// clock jumps when the system time is set, and a jump backwards would make one step
-// sleep for as long as the jump.
+/// Millisecond stopwatch for the game loop. It reads the monotonic clock: the real-time
+/// clock jumps when the system time is set, and a jump backwards would make one step
+/// sleep for as long as the jump.
 class Clock {
  public:
   using Source = timespec (*)();
 
-  // The source is replaceable so that tests can drive time by hand.
+  /// The source is replaceable so that tests can drive time by hand.
   explicit Clock(Source source = monotonicNow);
 
-  // Milliseconds since the start; restarts the clock.
+  /// Milliseconds since the start; restarts the clock.
   std::int64_t delta();
-  // Milliseconds since the start; the start is left as it is.
+  /// Milliseconds since the start; the start is left as it is.
   std::int64_t split() const;
 
   static timespec monotonicNow();

@@ -10,7 +10,7 @@ class Object;
 
 inline constexpr const char* COLLISION_EVENT = "__collision__";
 
-// obj1 was moving into position and met obj2. The event owns neither object.
+/// obj1 was moving into position and met obj2. The event owns neither object.
 class EventCollision : public Event {
  public:
   EventCollision();

@@ -7,7 +7,7 @@ namespace brimstack {
 
 inline constexpr const char* KEYBOARD_EVENT = "__keyboard__";
 
-// One key code exactly as curses reported it.
+/// One key code exactly as curses reported it.
 class EventKeyboard : public Event {
  public:
   EventKeyboard();

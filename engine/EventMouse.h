@@ -9,7 +9,7 @@ inline constexpr const char* MOUSE_EVENT = "__mouse__";
 
 enum MouseActionList : int { MOUSE_CLICK = 0, MOUSE_NO_ACTION = 4 };
 
-// A first-button click at a screen column and row (not a world position).
+/// A first-button click at a screen column and row (not a world position).
 class EventMouse : public Event {
  public:
   EventMouse();

@@ -7,10 +7,10 @@ namespace brimstack {
 
 inline constexpr const char* OUT_EVENT = "__outofbounds__";
 
-// Which screen edge a moving object reached.
+/// Which screen edge a moving object reached.
 enum OutLocation : int { EDGE_TOP = 0, EDGE_LEFT = 1, EDGE_RIGHT = 2, EDGE_BOTTOM = 3, EDGE_NONE = 4 };
 
-// Sent by the world manager to an object whose move crossed an edge of the screen.
+/// Sent by the world manager to an object whose move crossed an edge of the screen.
 class EventOut : public Event {
  public:
   EventOut();

@@ -7,7 +7,7 @@ namespace brimstack {
 
 inline constexpr const char* STEP_EVENT = "__step__";
 
-// Sent by the game loop to every interested object once per step.
+/// Sent by the game loop to every interested object once per step.
 class EventStep : public Event {
  public:
   EventStep();

@@ -10,7 +10,7 @@ namespace brimstack {
 
 inline constexpr const char* VIEW_EVENT = "__eventview__";
 
-// Sets (or, with delta, adds to) the value of every view object whose label equals tag.
+/// Sets (or, with delta, adds to) the value of every view object whose label equals tag.
 class EventView : public Event {
  public:
   EventView();

@@ -6,8 +6,8 @@
 
 namespace brimstack {
 
-// One text picture. Nothing ties the string's length to the width and height; frames
-// read from sprite files hold each row followed by its carriage return.
+/// One text picture. Nothing ties the string's length to the width and height; frames
+/// read from sprite files hold each row followed by its carriage return.
 class Frame {
  public:
   Frame() = default;

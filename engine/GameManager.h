@@ -10,19 +10,19 @@ namespace brimstack {
 
 inline constexpr int FRAME_TIME_MS = 33;
 
-// Owns the fixed-rate game loop and delivers the step event. The started flag means
-// here that the loop has already run: startUp() runs it only once.
+/// Owns the fixed-rate game loop and delivers the step event. The started flag means
+/// here that the loop has already run: startUp() runs it only once.
 class GameManager : public Manager {
  public:
   using Sleeper = int (*)(unsigned int microseconds);
 
   static GameManager& getInstance();
 
-  // Sizes the world's boundary and view to the screen, then runs the loop until game
-  // over is set.
+  /// Sizes the world's boundary and view to the screen, then runs the loop until game
+  /// over is set.
   int startUp() override;
-  // Restarts the log, then runs the loop as startUp() does, without touching the
-  // screen or the world.
+  /// Restarts the log, then runs the loop as startUp() does, without touching the
+  /// screen or the world.
   int startUp(bool flush);
   int shutDown() override;
 
@@ -30,10 +30,10 @@ class GameManager : public Manager {
   void setGameOver() { gameOver_ = true; }
   void setGameOver(bool gameOver) { gameOver_ = gameOver; }
   int getFrameTime() const { return FRAME_TIME_MS; }
-  // Work time of the latest step, in milliseconds.
+  /// Work time of the latest step, in milliseconds.
   std::int64_t getLastStepTime() const { return lastStepTime_; }
 
-  // Replaces the loop's time source and its sleep, so that tests control both.
+  /// Replaces the loop's time source and its sleep, so that tests control both.
   void setTiming(Clock::Source source, Sleeper sleeper);
 
  private:

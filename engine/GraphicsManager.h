@@ -14,46 +14,46 @@ class Frame;
 
 enum Justification : int { ALIGN_LEFT = 0, ALIGN_CENTRE = 1, ALIGN_RIGHT = 2 };
 
-// Colour numbers are curses pairs: 1..7 are red, green, yellow, blue, magenta, cyan and
-// white on black, 0 the terminal's default colours.
+/// Colour numbers are curses pairs: 1..7 are red, green, yellow, blue, magenta, cyan and
+/// white on black, 0 the terminal's default colours.
 inline constexpr int COLOR_COUNT = 7;
 
-// Video attributes, combined as bits. Where colours are off, a colour number is drawn
-// with a look made of these instead of its colour pair.
+/// Video attributes, combined as bits. Where colours are off, a colour number is drawn
+/// with a look made of these instead of its colour pair.
 enum Look : int { LOOK_PLAIN = 0, LOOK_BOLD = 1, LOOK_UNDERLINE = 2, LOOK_REVERSE = 4, LOOK_DIM = 8 };
 
-// Set to anything but the empty string, it turns colours off (the common convention of
-// programs that colour their output).
+/// Set to anything but the empty string, it turns colours off (the common convention of
+/// programs that colour their output).
 inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
 
-// The only owner of the terminal. Everything is drawn into one full-screen back buffer
-// that swapBuffers shows once per step and then blanks, so each step draws the whole
-// scene afresh while curses sends the terminal only the cells that changed. Positions
-// are world positions, converted through the world's view. Characters are single bytes.
-// Where colours are off (a terminal without them, or NO_COLOR set) no colour is ever
-// sent: each colour number has a look of video attributes instead, bold unless the
-// game gives it another. On a terminal without an alternate screen, the screen is
-// cleared when curses ends, on CTRL + C too, so the shell starts on a blank screen.
+/// The only owner of the terminal. Everything is drawn into one full-screen back buffer
+/// that swapBuffers shows once per step and then blanks, so each step draws the whole
+/// scene afresh while curses sends the terminal only the cells that changed. Positions
+/// are world positions, converted through the world's view. Characters are single bytes.
+/// Where colours are off (a terminal without them, or NO_COLOR set) no colour is ever
+/// sent: each colour number has a look of video attributes instead, bold unless the
+/// game gives it another. On a terminal without an alternate screen, the screen is
+/// cleared when curses ends, on CTRL + C too, so the shell starts on a blank screen.
 class GraphicsManager : public Manager {
  public:
   static GraphicsManager& getInstance();
-  // Whether curses knows the terminal named by TERM; nothing on screen changes.
+  /// Whether curses knows the terminal named by TERM; nothing on screen changes.
   static bool terminalIsKnown();
 
-  // Initialises curses. -1 when a tested curses call failed; start-up still completes.
+  /// Initialises curses. -1 when a tested curses call failed; start-up still completes.
   int startUp() override;
-  // Ends curses and gives the terminal back as it was; without an alternate screen to
-  // leave, blank, with the cursor at the top left.
+  /// Ends curses and gives the terminal back as it was; without an alternate screen to
+  /// leave, blank, with the cursor at the top left.
   int shutDown() override;
 
-  // Whether cells carry colour pairs: the terminal has colours, they could be set up
-  // and NO_COLOR is unset or empty. Decided by startUp.
+  /// Whether cells carry colour pairs: the terminal has colours, they could be set up
+  /// and NO_COLOR is unset or empty. Decided by startUp.
   bool usesColor() const { return usesColor_; }
-  // Where colours are off, the colour number is drawn with the look (Look bits) instead
-  // of its pair. Numbers outside 0 to COLOR_COUNT are ignored and drawn bold.
+  /// Where colours are off, the colour number is drawn with the look (Look bits) instead
+  /// of its pair. Numbers outside 0 to COLOR_COUNT are ignored and drawn bold.
   void setColorLook(int color, int look);
   int getColorLook(int color) const;
-  // The part of a look that the terminal can show.
+  /// The part of a look that the terminal can show.
   int shownLook(int look) const { return look & supportedLooks_; }
 
   int swapBuffers();
@@ -62,12 +62,12 @@ class GraphicsManager : public Manager {
   int getHorizontal() const;
   int getVertical() const;
 
-  // Off-screen characters are skipped silently. A byte changes at most its own cell:
-  // control bytes and bytes above 127 show as '?', a carriage return draws nothing.
+  /// Off-screen characters are skipped silently. A byte changes at most its own cell:
+  /// control bytes and bytes above 127 show as '?', a carriage return draws nothing.
   int drawCh(Position world, char ch, int color);
   int drawString(Position world, std::string text, Justification justification, int color);
-  // Lays the frame's string out in rows of width + 1 characters. -1, and nothing drawn,
-  // for a frame whose width or height is below 1.
+  /// Lays the frame's string out in rows of width + 1 characters. -1, and nothing drawn,
+  /// for a frame whose width or height is below 1.
   int drawFrame(Position world, Frame frame, bool centered, int color);
 
   Position worldToView(Position world) const;

@@ -7,26 +7,26 @@
 
 namespace brimstack {
 
-// Codes read in one step at most. Key repeat brings one or two codes a step, so a held
-// key never queues up behind this; a paste of thousands of bytes is taken over a few
-// steps instead of stalling one.
+/// Codes read in one step at most. Key repeat brings one or two codes a step, so a held
+/// key never queues up behind this; a paste of thousands of bytes is taken over a few
+/// steps instead of stalling one.
 inline constexpr int MAX_CODES_PER_STEP = 256;
 
-// How long curses waits for the rest of an escape sequence once an Escape byte has come,
-// in milliseconds. Well inside a step, so that a lone Escape does not hold up the game,
-// and long enough for the bytes of an arrow key to arrive together over a slow link.
+/// How long curses waits for the rest of an escape sequence once an Escape byte has come,
+/// in milliseconds. Well inside a step, so that a lone Escape does not hold up the game,
+/// and long enough for the bytes of an arrow key to arrive together over a slow link.
 inline constexpr int ESCAPE_DELAY_MS = 20;
 
-// Reads the keyboard and first-button mouse clicks through curses, every waiting code in
-// each step (up to MAX_CODES_PER_STEP) in the order typed, never waiting beyond the
-// escape delay, and delivers each as a keyboard or mouse event of its own to the objects
-// registered for "__keyboard__" or "__mouse__", the only tags it accepts.
+/// Reads the keyboard and first-button mouse clicks through curses, every waiting code in
+/// each step (up to MAX_CODES_PER_STEP) in the order typed, never waiting beyond the
+/// escape delay, and delivers each as a keyboard or mouse event of its own to the objects
+/// registered for "__keyboard__" or "__mouse__", the only tags it accepts.
 class InputManager : public Manager {
  public:
   static InputManager& getInstance();
 
   bool isValid(std::string eventType) const override;
-  // Sets the terminal's input modes; 0 when started (or already started), else -1.
+  /// Sets the terminal's input modes; 0 when started (or already started), else -1.
   int startUp() override;
   int shutDown() override;
   void getInput();

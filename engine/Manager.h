@@ -12,10 +12,10 @@ class Object;
 
 inline constexpr int MAX_EVENTS = 100;
 
-// Base of the engine's singleton managers: a started flag and an event-interest
-// registry of up to MAX_EVENTS event types, each with the objects that registered for
-// it in registration order. The registry owns no object; objects withdraw themselves
-// before they are destroyed.
+/// Base of the engine's singleton managers: a started flag and an event-interest
+/// registry of up to MAX_EVENTS event types, each with the objects that registered for
+/// it in registration order. The registry owns no object; objects withdraw themselves
+/// before they are destroyed.
 class Manager {
  public:
   Manager();
@@ -28,13 +28,13 @@ class Manager {
   virtual int shutDown();
   bool isStarted() const { return started_; }
 
-  // 0 when registered; -1 for a null object, when isValid refuses the type, or when the
-  // table or the type's list is full.
+  /// 0 when registered; -1 for a null object, when isValid refuses the type, or when the
+  /// table or the type's list is full.
   int registerInterest(Object* object, std::string eventType);
   int unregisterInterest(Object* object, std::string eventType);
-  // Calls eventHandler of every object registered for the event's type, walking the
-  // live list so that objects registered during the delivery receive it too. Frozen
-  // objects are passed over.
+  /// Calls eventHandler of every object registered for the event's type, walking the
+  /// live list so that objects registered during the delivery receive it too. Frozen
+  /// objects are passed over.
   void onEvent(Event* event);
 
  protected:

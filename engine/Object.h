@@ -18,17 +18,17 @@ inline constexpr int MAX_OBJ_EVENTS = 100;
 
 enum Solidness : int { BLOCKING = 0, PASSABLE = 1, INTANGIBLE = 2 };
 
-// Base of everything in the world. An object enters the world manager when it is
-// constructed and must be created on the heap: only the world deletes objects, at a safe
-// point after they were marked (WorldManager::markForDelete). Its velocities are
-// fractions of a cell per step, turned into whole-cell moves by step countdowns. A
-// frozen object keeps its place in the world and is drawn as it stands, but is not
-// moved, receives no events and does not animate, until it is thawed: it then goes on
-// exactly where it stopped.
+/// Base of everything in the world. An object enters the world manager when it is
+/// constructed and must be created on the heap: only the world deletes objects, at a safe
+/// point after they were marked (WorldManager::markForDelete). Its velocities are
+/// fractions of a cell per step, turned into whole-cell moves by step countdowns. A
+/// frozen object keeps its place in the world and is drawn as it stands, but is not
+/// moved, receives no events and does not animate, until it is thawed: it then goes on
+/// exactly where it stopped.
 class Object {
  public:
   Object();
-  // Withdraws every event interest, then leaves the world.
+  /// Withdraws every event interest, then leaves the world.
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
@@ -36,8 +36,8 @@ class Object {
   std::int64_t getUID() const { return uid_; }
   void setType(std::string type) { type_ = std::move(type); }
   std::string getType() const { return type_; }
-  // Compares without copying the type, and inline: walks over the world ask it of
-  // thousands of objects.
+  /// Compares without copying the type, and inline: walks over the world ask it of
+  /// thousands of objects.
   bool isType(std::string_view type) const { return std::string_view(type_) == type; }
 
   virtual void setPosition(Position position);
@@ -51,8 +51,8 @@ class Object {
   float getVelX() const { return velX_; }
   void setVelY(float velocity) { velY_ = velocity; }
   float getVelY() const { return velY_; }
-  // Whole cells to move along the axis in this step, signed, saturated at the int
-  // limits; 0 for a NaN velocity. Called once per step.
+  /// Whole cells to move along the axis in this step, signed, saturated at the int
+  /// limits; 0 for a NaN velocity. Called once per step.
   int getVelXStep();
   int getVelYStep();
 
@@ -63,10 +63,10 @@ class Object {
   void setFrozen(bool frozen) { frozen_ = frozen; }
   bool isFrozen() const { return frozen_; }
 
-  // The box takes the sprite's size; a null sprite leaves the object without one.
+  /// The box takes the sprite's size; a null sprite leaves the object without one.
   void setSprite(Sprite* sprite, bool setBox);
   Sprite* getSprite() const { return sprite_; }
-  // Looks the sprite up by label; an unknown label leaves the current sprite.
+  /// Looks the sprite up by label; an unknown label leaves the current sprite.
   void setUpSprite(std::string label, bool centered);
   void setCentered(bool centered) { centered_ = centered; }
   bool isCentered() const { return centered_; }
@@ -77,16 +77,16 @@ class Object {
   void setSpriteSlowDownCount(int count) { spriteSlowDownCount_ = count; }
   int getSpriteSlowDownCount() const { return spriteSlowDownCount_; }
 
-  // 0, or -1 when the object already holds MAX_OBJ_EVENTS tags or the manager refused
-  // the registration; a refused tag is not held.
+  /// 0, or -1 when the object already holds MAX_OBJ_EVENTS tags or the manager refused
+  /// the registration; a refused tag is not held.
   int registerInterest(std::string eventType);
-  // 0, or -1 when the object holds no such tag.
+  /// 0, or -1 when the object holds no such tag.
   int unregisterInterest(std::string eventType);
   int getEventCount() const { return eventCount_; }
 
   virtual int eventHandler(Event* event);
-  // Draws the current sprite frame and advances the animation; without a sprite it
-  // draws nothing.
+  /// Draws the current sprite frame and advances the animation; without a sprite it
+  /// draws nothing.
   virtual void draw();
 
  private:

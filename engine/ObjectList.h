@@ -9,30 +9,30 @@ class Object;
 
 inline constexpr int MAX_OBJECTS = 5000;
 
-// A fixed-capacity, ordered list of object pointers that never allocates. It owns no
-// object. Copying a list takes a snapshot: a walk over the copy is not disturbed by
-// changes to the original. Duplicates and null pointers are accepted.
+/// A fixed-capacity, ordered list of object pointers that never allocates. It owns no
+/// object. Copying a list takes a snapshot: a walk over the copy is not disturbed by
+/// changes to the original. Duplicates and null pointers are accepted.
 class ObjectList {
  public:
   ObjectList() = default;
-  // Copies only the slots in use; the free slots hold nothing worth copying.
+  /// Copies only the slots in use; the free slots hold nothing worth copying.
   ObjectList(const ObjectList& other);
   ObjectList& operator=(const ObjectList& other);
 
-  // False, and no change, when the list already holds MAX_OBJECTS entries.
+  /// False, and no change, when the list already holds MAX_OBJECTS entries.
   bool insert(Object* object);
-  // Removes the first occurrence, keeping the order of the rest. True even if absent.
+  /// Removes the first occurrence, keeping the order of the rest. True even if absent.
   bool remove(Object* object);
   bool contains(const Object* object) const;
   void clear() { count_ = 0; }
   bool isEmpty() const { return count_ <= 0; }
   bool isFull() const { return count_ > MAX_OBJECTS - 1; }
   int getCount() const { return count_; }
-  // This list followed by other's entries, as many as still fit.
+  /// This list followed by other's entries, as many as still fit.
   ObjectList operator+(const ObjectList& other) const;
   ObjectListIterator createIterator() const;
 
-  // Entry at index; null when index is outside 0 .. count - 1.
+  /// Entry at index; null when index is outside 0 .. count - 1.
   Object* at(int index) const;
 
  private:

@@ -6,8 +6,8 @@ namespace brimstack {
 class Object;
 class ObjectList;
 
-// A cursor over a live list: isDone() reads the list's count afresh on every call, so
-// entries appended during a walk are visited by the same walk.
+/// A cursor over a live list: isDone() reads the list's count afresh on every call, so
+/// entries appended during a walk are visited by the same walk.
 class ObjectListIterator {
  public:
   explicit ObjectListIterator(const ObjectList* list);
@@ -15,7 +15,7 @@ class ObjectListIterator {
   void first() { index_ = 0; }
   void next() { ++index_; }
   bool isDone() const;
-  // The current entry; null once the walk is done.
+  /// The current entry; null once the walk is done.
   Object* currentItem() const;
 
  private:

@@ -3,7 +3,7 @@
 
 namespace brimstack {
 
-// A cell of the character grid: x is the column (growing right), y the row (growing down).
+/// A cell of the character grid: x is the column (growing right), y the row (growing down).
 class Position {
  public:
   Position() = default;
@@ -13,7 +13,7 @@ class Position {
   int getY() const { return y_; }
   void setX(int x) { x_ = x; }
   void setY(int y) { y_ = y; }
-  // Sets both coordinates and logs the move.
+  /// Sets both coordinates and logs the move.
   void setXY(int x, int y);
 
  private:

@@ -10,28 +10,28 @@
 
 namespace brimstack {
 
-// An animation: a label, a size, a colour number and a fixed-capacity sequence of
-// frames. Sprites are built by the resource manager, which keeps them for the life of
-// the program; objects only point at them, so a sprite is never copied.
-//
-// The capacity is a limit, not an allocation: a sprite file may declare far more frames
-// than it holds. The frames are kept compactly, so that a sprite never takes much more
-// memory than its file: the characters of all frames in one string, and for each frame
-// a record of a byte or two (its length, and its size where it differs from the frame
-// before). A run of empty frames is one record, and empty frames after the last frame
-// with content take none. A mark every few dozen records lets getFrame start near the
-// frame it looks for.
+/// An animation: a label, a size, a colour number and a fixed-capacity sequence of
+/// frames. Sprites are built by the resource manager, which keeps them for the life of
+/// the program; objects only point at them, so a sprite is never copied.
+///
+/// The capacity is a limit, not an allocation: a sprite file may declare far more frames
+/// than it holds. The frames are kept compactly, so that a sprite never takes much more
+/// memory than its file: the characters of all frames in one string, and for each frame
+/// a record of a byte or two (its length, and its size where it differs from the frame
+/// before). A run of empty frames is one record, and empty frames after the last frame
+/// with content take none. A mark every few dozen records lets getFrame start near the
+/// frame it looks for.
 class Sprite {
  public:
-  // Room for maxFrames frames; a negative capacity is taken as 0.
+  /// Room for maxFrames frames; a negative capacity is taken as 0.
   explicit Sprite(int maxFrames);
   Sprite();
   Sprite(const Sprite&) = delete;
   Sprite& operator=(const Sprite&) = delete;
 
-  // 1 when added, -1 when the sprite is full.
+  /// 1 when added, -1 when the sprite is full.
   int addFrame(Frame frame);
-  // A copy of the frame, or an empty frame for an index outside 0 .. count - 1.
+  /// A copy of the frame, or an empty frame for an index outside 0 .. count - 1.
   Frame getFrame(int index) const;
   int getFrameCount() const { return frameCount_; }
   int getWidth() const { return width_; }
@@ -63,9 +63,9 @@ class Sprite {
   int frameCount_ = 0;
   int color_ = 0;
   std::string label_;
-  // Frames 0 .. storedCount_ - 1 have records; the frames counted beyond them are empty.
+  /// Frames 0 .. storedCount_ - 1 have records; the frames counted beyond them are empty.
   int storedCount_ = 0;
-  // The size of the last frame with content, which the next one is recorded against.
+  /// The size of the last frame with content, which the next one is recorded against.
   int lastWidth_ = 0;
   int lastHeight_ = 0;
   int recordsSinceMark_ = 0;

@@ -8,15 +8,15 @@
 
 namespace brimstack {
 
-// True when the closed cell ranges of the two boxes overlap on both axes; boxes that
-// only touch along an edge or at a corner intersect.
+/// True when the closed cell ranges of the two boxes overlap on both axes; boxes that
+/// only touch along an edge or at a corner intersect.
 bool binb(Box a, Box b);
 
-// The value, or the int limit it lies beyond. Coordinates and counters that would pass
-// a limit stop at it instead of overflowing.
+/// The value, or the int limit it lies beyond. Coordinates and counters that would pass
+/// a limit stop at it instead of overflowing.
 int saturateToInt(long long value);
 
-// Stateless helpers for collision tests and number formatting.
+/// Stateless helpers for collision tests and number formatting.
 class Utility {
  public:
   static Utility& getInstance();

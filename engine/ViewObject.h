@@ -16,14 +16,14 @@ enum ViewObjectLocation : int {
   LOWER_RIGHT = 5,
 };
 
-// A heads-up label and value at one of six places along the top and bottom rows of the
-// screen. Its position is relative to the view, so it stays put when the view moves;
-// view events carrying its label change its value.
+/// A heads-up label and value at one of six places along the top and bottom rows of the
+/// screen. Its position is relative to the view, so it stays put when the view moves;
+/// view events carrying its label change its value.
 class ViewObject : public Object {
  public:
   ViewObject();
 
-  // Computes the position from the view's size at the time of the call.
+  /// Computes the position from the view's size at the time of the call.
   void setLocation(ViewObjectLocation location);
   void setValue(int value) { value_ = value; }
   int getValue() const { return value_; }
@@ -35,7 +35,7 @@ class ViewObject : public Object {
   std::string getViewString() const { return viewString_; }
 
   void draw() override;
-  // 1 for every view event, matching or not; 0 for any other event.
+  /// 1 for every view event, matching or not; 0 for any other event.
   int eventHandler(Event* event) override;
 
  private:

@@ -10,36 +10,36 @@
 
 namespace brimstack {
 
-// Objects are drawn from altitude 0 up to this one, the highest.
+/// Objects are drawn from altitude 0 up to this one, the highest.
 inline constexpr int MAX_ALTITUDE = 4;
 
-// Owns every game object: keeps them in insertion order, moves them by their velocities,
-// draws them by altitude, and is the only place that deletes them. Deletion is deferred:
-// code that wants an object gone marks it, and the marked objects are deleted at the
-// start of the next update, never while objects are being moved or drawn. It also keeps
-// the registry for every event tag that is not the step or an input tag.
+/// Owns every game object: keeps them in insertion order, moves them by their velocities,
+/// draws them by altitude, and is the only place that deletes them. Deletion is deferred:
+/// code that wants an object gone marks it, and the marked objects are deleted at the
+/// start of the next update, never while objects are being moved or drawn. It also keeps
+/// the registry for every event tag that is not the step or an input tag.
 class WorldManager : public Manager {
  public:
   static WorldManager& getInstance();
-  // Shuts the world down if it exists and has not shut down yet, without creating it.
+  /// Shuts the world down if it exists and has not shut down yet, without creating it.
   static void shutDownIfAlive();
 
   int startUp() override;
-  // Deletes every object. A second call does nothing.
+  /// Deletes every object. A second call does nothing.
   int shutDown() override;
 
-  // False for a null object or a full world.
+  /// False for a null object or a full world.
   bool insertObject(Object* object);
-  // False for a null object; true otherwise, also when the object was not in the world.
+  /// False for a null object; true otherwise, also when the object was not in the world.
   bool removeObject(Object* object);
-  // A snapshot of all objects.
+  /// A snapshot of all objects.
   ObjectList getAllObjects() const { return objects_; }
-  // The live list, for walks that change nothing in the world.
+  /// The live list, for walks that change nothing in the world.
   const ObjectList& peekAllObjects() const { return objects_; }
-  // A null object is refused.
+  /// A null object is refused.
   void markForDelete(Object* object);
   void executeMarkedForDelete();
-  // Deletes the marked objects, then moves every object that is not frozen.
+  /// Deletes the marked objects, then moves every object that is not frozen.
   void update();
   void draw();
 
@@ -48,12 +48,12 @@ class WorldManager : public Manager {
   Box getView() const { return view_; }
   void setView(Box view) { view_ = view; }
 
-  // The solid objects other than the mover whose boxes touch the mover's box placed at
-  // where; none for a null mover.
+  /// The solid objects other than the mover whose boxes touch the mover's box placed at
+  /// where; none for a null mover.
   ObjectList isCollision(Object* mover, Position where) const;
-  // 0 when the object now stands at where, -1 when a blocking object refused the move
-  // or the mover is null. A frozen object still blocks, but is told nothing of a
-  // collision or of leaving the screen.
+  /// 0 when the object now stands at where, -1 when a blocking object refused the move
+  /// or the mover is null. A frozen object still blocks, but is told nothing of a
+  /// collision or of leaving the screen.
   int moveObject(Object* mover, Position where);
   void centerViewFor(Position position);
 
