@@ -10,14 +10,24 @@ namespace brimstack {
 class Box {
  public:
   Box() = default;
+  /// A box with the given corner and extents.
   Box(Position corner, int horizontal, int vertical);
 
+  /// The top left cell.
+  ///@{
   Position getCorner() const { return corner_; }
   void setCorner(Position corner) { corner_ = corner; }
+  ///@}
+  /// The extent along x, in cells.
+  ///@{
   int getHorizontal() const { return horizontal_; }
   void setHorizontal(int horizontal) { horizontal_ = horizontal; }
+  ///@}
+  /// The extent along y, in cells.
+  ///@{
   int getVertical() const { return vertical_; }
   void setVertical(int vertical) { vertical_ = vertical; }
+  ///@}
 
  private:
   Position corner_;

@@ -11,6 +11,7 @@ namespace brimstack {
 /// sleep for as long as the jump.
 class Clock {
  public:
+  /// A reading of a monotonic clock.
   using Source = timespec (*)();
 
   /// The source is replaceable so that tests can drive time by hand.
@@ -21,6 +22,7 @@ class Clock {
   /// Milliseconds since the start; the start is left as it is.
   std::int64_t split() const;
 
+  /// The monotonic clock of the system (CLOCK_MONOTONIC).
   static timespec monotonicNow();
 
  private:

@@ -14,8 +14,11 @@ class Event {
   Event();
   virtual ~Event() = default;
 
+  /// The type tag, such as STEP_EVENT.
+  ///@{
   void setType(std::string type) { type_ = std::move(type); }
   std::string getType() const { return type_; }
+  ///@}
   /// Compares without copying the tag; handlers ask this for every event they get.
   bool isType(std::string_view type) const { return std::string_view(type_) == type; }
 

@@ -5,6 +5,7 @@
 
 namespace brimstack {
 
+/// The tag of EventKeyboard, sent by the input manager.
 inline constexpr const char* KEYBOARD_EVENT = "__keyboard__";
 
 /// One key code exactly as curses reported it.
@@ -12,8 +13,11 @@ class EventKeyboard : public Event {
  public:
   EventKeyboard();
 
+  /// The curses key code: a character, or KEY_UP and the like.
+  ///@{
   void setKey(int key) { key_ = key; }
   int getKey() const { return key_; }
+  ///@}
 
  private:
   int key_ = 0;

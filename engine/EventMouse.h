@@ -5,8 +5,10 @@
 
 namespace brimstack {
 
+/// The tag of EventMouse, sent by the input manager.
 inline constexpr const char* MOUSE_EVENT = "__mouse__";
 
+/// What the mouse did: a click, or nothing yet.
 enum MouseActionList : int { MOUSE_CLICK = 0, MOUSE_NO_ACTION = 4 };
 
 /// A first-button click at a screen column and row (not a world position).
@@ -14,12 +16,21 @@ class EventMouse : public Event {
  public:
   EventMouse();
 
+  /// What the mouse did.
+  ///@{
   void setMouseAction(MouseActionList action) { action_ = action; }
   MouseActionList getMouseAction() const { return action_; }
+  ///@}
+  /// The screen column.
+  ///@{
   void setMouseX(int x) { x_ = x; }
   int getMouseX() const { return x_; }
+  ///@}
+  /// The screen row.
+  ///@{
   void setMouseY(int y) { y_ = y; }
   int getMouseY() const { return y_; }
+  ///@}
 
  private:
   MouseActionList action_ = MOUSE_NO_ACTION;

@@ -5,6 +5,7 @@
 
 namespace brimstack {
 
+/// The tag of EventOut, sent by the world manager.
 inline constexpr const char* OUT_EVENT = "__outofbounds__";
 
 /// Which screen edge a moving object reached.
@@ -15,8 +16,11 @@ class EventOut : public Event {
  public:
   EventOut();
 
+  /// The edge that was crossed.
+  ///@{
   void setLoc(OutLocation location) { location_ = location; }
   OutLocation getLoc() const { return location_; }
+  ///@}
 
  private:
   OutLocation location_ = EDGE_NONE;

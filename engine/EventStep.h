@@ -5,6 +5,7 @@
 
 namespace brimstack {
 
+/// The tag of EventStep, sent by the game manager.
 inline constexpr const char* STEP_EVENT = "__step__";
 
 /// Sent by the game loop to every interested object once per step.

@@ -8,14 +8,17 @@
 
 namespace brimstack {
 
+/// The length of a step, in milliseconds: about 30 steps a second.
 inline constexpr int FRAME_TIME_MS = 33;
 
 /// Owns the fixed-rate game loop and delivers the step event. The started flag means
 /// here that the loop has already run: startUp() runs it only once.
 class GameManager : public Manager {
  public:
+  /// Sleeps for the given microseconds, as usleep does.
   using Sleeper = int (*)(unsigned int microseconds);
 
+  /// The one game manager, created at the first call.
   static GameManager& getInstance();
 
   /// Sizes the world's boundary and view to the screen, then runs the loop until game
@@ -24,11 +27,18 @@ class GameManager : public Manager {
   /// Restarts the log, then runs the loop as startUp() does, without touching the
   /// screen or the world.
   int startUp(bool flush);
+  /// Sets game over and shuts the log down; 0.
   int shutDown() override;
 
+  /// Runs steps of frameTime milliseconds until game over is set: the step event, input,
+  /// the world's update and drawing, then the screen. A step that overruns logs "LAG".
   void run(long frameTime);
+  /// Ends the loop after the current step (or, with false, lets it go on).
+  ///@{
   void setGameOver() { gameOver_ = true; }
   void setGameOver(bool gameOver) { gameOver_ = gameOver; }
+  ///@}
+  /// The length of a step in milliseconds: FRAME_TIME_MS.
   int getFrameTime() const { return FRAME_TIME_MS; }
   /// Work time of the latest step, in milliseconds.
   std::int64_t getLastStepTime() const { return lastStepTime_; }

@@ -12,6 +12,8 @@ namespace brimstack {
 
 class Frame;
 
+/// Where drawString places its text against the position: starting there, centred on
+/// it, or ending just before it.
 enum Justification : int { ALIGN_LEFT = 0, ALIGN_CENTRE = 1, ALIGN_RIGHT = 2 };
 
 /// Colour numbers are curses pairs: 1..7 are red, green, yellow, blue, magenta, cyan and
@@ -36,6 +38,7 @@ inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
 /// cleared when curses ends, on CTRL + C too, so the shell starts on a blank screen.
 class GraphicsManager : public Manager {
  public:
+  /// The one graphics manager, created at the first call; it starts curses.
   static GraphicsManager& getInstance();
   /// Whether curses knows the terminal named by TERM; nothing on screen changes.
   static bool terminalIsKnown();
@@ -52,26 +55,42 @@ class GraphicsManager : public Manager {
   /// Where colours are off, the colour number is drawn with the look (Look bits) instead
   /// of its pair. Numbers outside 0 to COLOR_COUNT are ignored and drawn bold.
   void setColorLook(int color, int look);
+  /// The look drawn for the colour number where colours are off; LOOK_BOLD for a number
+  /// outside 0 to COLOR_COUNT.
   int getColorLook(int color) const;
   /// The part of a look that the terminal can show.
   int shownLook(int look) const { return look & supportedLooks_; }
 
+  /// Shows the back buffer on the terminal and blanks it for the next step; 0, and a
+  /// log line saying whether curses managed it.
   int swapBuffers();
+  /// The back buffer; null before start-up.
   WINDOW* getBuffer() const { return buffer_; }
+  /// The curses screen; null before start-up.
   WINDOW* getStdScrn() const { return stdScreen_; }
+  /// The terminal's size in columns and rows, as curses last saw it.
+  ///@{
   int getHorizontal() const;
   int getVertical() const;
+  ///@}
 
-  /// Off-screen characters are skipped silently. A byte changes at most its own cell:
+  /// Draws ch at the world position in the colour number; returns 0. Off-screen
+  /// characters are skipped silently. A byte changes at most its own cell:
   /// control bytes and bytes above 127 show as '?', a carriage return draws nothing.
   int drawCh(Position world, char ch, int color);
+  /// Draws text on one row, placed by justification; characters off the screen are
+  /// skipped as in drawCh. Returns 0.
   int drawString(Position world, std::string text, Justification justification, int color);
   /// Lays the frame's string out in rows of width + 1 characters. -1, and nothing drawn,
   /// for a frame whose width or height is below 1.
   int drawFrame(Position world, Frame frame, bool centered, int color);
 
+  /// Converts between world and screen positions through the world's view, saturated at
+  /// the int limits.
+  ///@{
   Position worldToView(Position world) const;
   Position viewToWorld(Position view) const;
+  ///@}
 
  private:
   GraphicsManager();

@@ -23,12 +23,17 @@ inline constexpr int ESCAPE_DELAY_MS = 20;
 /// registered for "__keyboard__" or "__mouse__", the only tags it accepts.
 class InputManager : public Manager {
  public:
+  /// The one input manager, created at the first call.
   static InputManager& getInstance();
 
+  /// True only for KEYBOARD_EVENT and MOUSE_EVENT.
   bool isValid(std::string eventType) const override;
   /// Sets the terminal's input modes; 0 when started (or already started), else -1.
   int startUp() override;
+  /// Clears the started flag; 0.
   int shutDown() override;
+  /// Reads every waiting code (up to MAX_CODES_PER_STEP) and delivers each; returns at
+  /// once when none is waiting.
   void getInput();
 
  private:

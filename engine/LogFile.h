@@ -25,6 +25,7 @@ inline constexpr int LOG_REOPEN_INTERVAL = 64;
 /// L, and closed once empty.
 class LogFile {
  public:
+  /// A log at name, rotating into olderName; nothing is opened until open().
   LogFile(std::string name, std::string olderName);
   ~LogFile() = default;
   LogFile(const LogFile&) = delete;

@@ -10,6 +10,7 @@
 
 namespace brimstack {
 
+/// The log file, in the working directory.
 inline constexpr const char* LOG_FILE_NAME = "brimstack.log";
 /// The older half of a size-limited log.
 inline constexpr const char* LOG_ROTATED_NAME = "brimstack.log.1";
@@ -36,8 +37,10 @@ inline constexpr std::uint64_t LOG_DEFAULT_LIMIT = 64ULL * 1024 * 1024;
 /// at later lines and at shut down, and says how many lines it left out once it is back.
 class LogManager : public Manager {
  public:
+  /// The one log manager, created and started (as startUp(false)) at the first call.
   static LogManager& getInstance();
 
+  /// The base start-up: sets the started flag only, and returns 0.
   using Manager::startUp;
   /// Reads the limit from LOG_LIMIT_VARIABLE, opens the file anew (emptying it) and
   /// writes "Log Started", followed by a line naming an invalid setting. With a limit, a
