@@ -7,6 +7,7 @@ namespace brimstack {
 
 class Object;
 
+/// The capacity of an ObjectList, and so the most objects the world holds.
 inline constexpr int MAX_OBJECTS = 5000;
 
 /// A fixed-capacity, ordered list of object pointers that never allocates. It owns no
@@ -17,19 +18,26 @@ class ObjectList {
   ObjectList() = default;
   /// Copies only the slots in use; the free slots hold nothing worth copying.
   ObjectList(const ObjectList& other);
+  /// Takes a snapshot of other, as the copy constructor does.
   ObjectList& operator=(const ObjectList& other);
 
   /// False, and no change, when the list already holds MAX_OBJECTS entries.
   bool insert(Object* object);
   /// Removes the first occurrence, keeping the order of the rest. True even if absent.
   bool remove(Object* object);
+  /// Whether the pointer is in the list.
   bool contains(const Object* object) const;
+  /// Empties the list; the objects are left alone.
   void clear() { count_ = 0; }
+  /// True when the list holds no entry.
   bool isEmpty() const { return count_ <= 0; }
+  /// True when the list holds MAX_OBJECTS entries and insert would fail.
   bool isFull() const { return count_ > MAX_OBJECTS - 1; }
+  /// The entries in the list.
   int getCount() const { return count_; }
   /// This list followed by other's entries, as many as still fit.
   ObjectList operator+(const ObjectList& other) const;
+  /// A cursor at the first entry of this list.
   ObjectListIterator createIterator() const;
 
   /// Entry at index; null when index is outside 0 .. count - 1.

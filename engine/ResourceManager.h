@@ -12,6 +12,7 @@ namespace brimstack {
 
 class Sprite;
 
+/// The most sprites the resource manager keeps.
 inline constexpr int MAX_SPRITES = 100;
 
 /// Reads sprite files and hands the sprites out by label; it keeps up to MAX_SPRITES of
@@ -20,6 +21,7 @@ inline constexpr int MAX_SPRITES = 100;
 /// towards the caller beyond a log line and an empty or missing sprite.
 class ResourceManager : public Manager {
  public:
+  /// The one resource manager, created at the first call.
   static ResourceManager& getInstance();
 
   int startUp() override;
@@ -31,6 +33,7 @@ class ResourceManager : public Manager {
   Sprite* getSprite(std::string label) const;
   /// Sprites are never removed; this does nothing.
   void unloadSprite(std::string label);
+  /// The sprites loaded so far.
   int getSpriteCount() const { return spriteCount_; }
 
  private:

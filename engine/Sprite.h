@@ -33,15 +33,25 @@ class Sprite {
   int addFrame(Frame frame);
   /// A copy of the frame, or an empty frame for an index outside 0 .. count - 1.
   Frame getFrame(int index) const;
+  /// The frames added so far.
   int getFrameCount() const { return frameCount_; }
+  /// The size declared for the frames, in cells.
+  ///@{
   int getWidth() const { return width_; }
   void setWidth(int width) { width_ = width; }
   int getHeight() const { return height_; }
   void setHeight(int height) { height_ = height; }
+  ///@}
+  /// The colour number it is drawn in (see GraphicsManager).
+  ///@{
   int getColor() const { return color_; }
   void setColor(int color) { color_ = color; }
+  ///@}
+  /// The label it is looked up by.
+  ///@{
   std::string getLabel() const { return label_; }
   void setLabel(std::string label) { label_ = std::move(label); }
+  ///@}
 
  private:
   // Where decoding can start: the first frame of a record, with the size in force and

@@ -19,12 +19,16 @@ int saturateToInt(long long value);
 /// Stateless helpers for collision tests and number formatting.
 class Utility {
  public:
+  /// The one instance.
   static Utility& getInstance();
   Utility(const Utility&) = delete;
   Utility& operator=(const Utility&) = delete;
 
+  /// True when both positions are the same cell.
   bool positionsIntersect(Position a, Position b) const;
+  /// True when the boxes overlap, as binb.
   bool boxIntersectsBox(Box a, Box b) const;
+  /// The value in decimal, with a minus sign when negative.
   std::string intToString(int value) const;
 
  private:

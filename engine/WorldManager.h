@@ -20,6 +20,7 @@ inline constexpr int MAX_ALTITUDE = 4;
 /// the registry for every event tag that is not the step or an input tag.
 class WorldManager : public Manager {
  public:
+  /// The one world manager, created at the first call.
   static WorldManager& getInstance();
   /// Shuts the world down if it exists and has not shut down yet, without creating it.
   static void shutDownIfAlive();
@@ -38,15 +39,23 @@ class WorldManager : public Manager {
   const ObjectList& peekAllObjects() const { return objects_; }
   /// A null object is refused.
   void markForDelete(Object* object);
+  /// Deletes every marked object now, including those marked by the deletions.
   void executeMarkedForDelete();
   /// Deletes the marked objects, then moves every object that is not frozen.
   void update();
+  /// Draws every object, altitude by altitude from 0 to MAX_ALTITUDE.
   void draw();
 
+  /// The extent of the world, in world positions; start-up sizes it to the screen.
+  ///@{
   Box getBoundry() const { return boundary_; }
   void setBoundry(Box boundary) { boundary_ = boundary; }
+  ///@}
+  /// The part of the world the screen shows, in world positions.
+  ///@{
   Box getView() const { return view_; }
   void setView(Box view) { view_ = view; }
+  ///@}
 
   /// The solid objects other than the mover whose boxes touch the mover's box placed at
   /// where; none for a null mover.
@@ -55,6 +64,8 @@ class WorldManager : public Manager {
   /// or the mover is null. A frozen object still blocks, but is told nothing of a
   /// collision or of leaving the screen.
   int moveObject(Object* mover, Position where);
+  /// Moves the view so that position is at its centre, saturated at the int limits; the
+  /// view may go past the boundary.
   void centerViewFor(Position position);
 
  private:
