@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ struct Route {
   const char* name;
   bool cmake;  // find_package(Brimstack) and Brimstack::brimstack; else pkg-config
 };
+
+void PrintTo(const Route& route, std::ostream* out) { *out << route.name; }
 
 class OutsideProgram : public testing::TestWithParam<Route> {};
 
