@@ -20,6 +20,10 @@ std::string buildDir() { return QUAZOR_BUILD_DIR; }
 std::string cmakeCommand() { return QUAZOR_CMAKE; }
 std::string cpackCommand() { return QUAZOR_CPACK; }
 std::string projectVersion() { return QUAZOR_VERSION; }
+std::string cxxCompiler() { return QUAZOR_CXX; }
+std::string generator() { return QUAZOR_GENERATOR; }
+std::string engineFlags() { return QUAZOR_ENGINE_FLAGS; }
+const std::string kEngineLibDir = QUAZOR_ENGINE_LIBDIR;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -40,6 +40,10 @@ inline const std::string kPackageManPage = "share/man/man6/quazor.6.gz";
 inline const std::string kCopyright = "share/doc/quazor/copyright";
 inline const std::string kChangelog = "share/doc/quazor/changelog.gz";
 inline const std::string kLintianOverrides = "share/lintian/overrides/quazor";
+// The engine, in every installation and in the package libbrimstack-dev.
+inline const std::string kEngineIncludeDir = "include/brimstack";
+extern const std::string kEngineLibDir;  // lib, or lib/<multiarch name> on Debian
+inline const std::string kEngineDoc = "share/doc/libbrimstack-dev";
 
 // The environment variables that the command and the game read.
 inline const std::vector<std::string> kVariables = {"XDG_STATE_HOME", "HOME", "TERM", "NO_COLOR",
@@ -49,6 +53,11 @@ std::string buildDir();
 std::string cmakeCommand();
 std::string cpackCommand();
 std::string projectVersion();
+// The C++ compiler and CMake generator of the build, and the flags a program linking
+// the engine built here needs.
+std::string cxxCompiler();
+std::string generator();
+std::string engineFlags();
 
 struct Result {
   int status = -1;  // the exit status, or 128 + the signal

@@ -15,9 +15,10 @@ namespace {
 
 using installed::shellQuote;
 
-// Builds the package into a scratch folder of its own, so that runs side by side do not
-// share cpack's staging folder. Empty when cpack failed.
-std::string makePackage() {
+// Builds the packages into a scratch folder of its own, so that runs side by side do not
+// share cpack's staging folder; the one named name (quazor or libbrimstack-dev). Empty
+// when cpack failed or made no such package.
+std::string makePackage(const std::string& name = "quazor") {
   const std::string dir = installed::makeTempDir("quazor-deb");
   const installed::Result result =
       installed::run("cd " + shellQuote(dir) + " && " + shellQuote(installed::cpackCommand()) + " -G DEB --config " +
@@ -26,12 +27,12 @@ std::string makePackage() {
     ADD_FAILURE() << "cpack failed with status " << result.status << ":\n" << result.out << result.err;
     return std::string();
   }
-  for (const std::string& name : installed::entries(dir)) {
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".deb") == 0) {
-      return dir + "/" + name;
+  for (const std::string& file : installed::entries(dir)) {
+    if (file.rfind(name + "_", 0) == 0 && file.size() > 4 && file.compare(file.size() - 4, 4, ".deb") == 0) {
+      return dir + "/" + file;
     }
   }
-  ADD_FAILURE() << "cpack made no .deb:\n" << result.out;
+  ADD_FAILURE() << "cpack made no " << name << " .deb:\n" << result.out;
   return std::string();
 }
 
@@ -103,7 +104,59 @@ TEST(DebianPackage, HoldsTheGameBelowUsrWithItsCommandInGames) {
     EXPECT_NE(entry.path.rfind("./usr/bin/", 0), 0U) << entry.path;
     EXPECT_NE(entry.path, "./usr/" + installed::kManPage);
     EXPECT_NE(entry.path, "./usr/" + installed::kLicense);
+    // The engine's files are in a package of their own.
+    EXPECT_NE(entry.path.rfind("./usr/include/", 0), 0U) << entry.path;
+    EXPECT_EQ(entry.path.find("brimstack"), std::string::npos) << entry.path;
   }
+}
+
+TEST(DebianPackage, EngineDevelopmentPackageHoldsTheEngineAndTheGameDoesNotNeedIt) {
+  const std::string package = makePackage("libbrimstack-dev");
+  ASSERT_FALSE(package.empty());
+  EXPECT_EQ(field(package, "Package"), "libbrimstack-dev");
+  EXPECT_EQ(field(package, "Section"), "libdevel");
+  EXPECT_EQ(field(package, "Version"), installed::projectVersion());
+  EXPECT_NE(field(package, "Depends").find("libncurses-dev"), std::string::npos) << field(package, "Depends");
+
+  const std::vector<Entry> entries = contents(package);
+  ASSERT_FALSE(entries.empty());
+  std::vector<std::string> expected;
+  for (const std::string& name : installed::entries(e2e::sourceDir() + "/engine")) {
+    if (std::filesystem::path(name).extension() == ".h") {
+      expected.push_back(installed::kEngineIncludeDir + "/" + name);
+    }
+  }
+  const std::string lib = installed::kEngineLibDir;
+  for (const std::string& path :
+       {lib + "/libbrimstack.a", lib + "/cmake/Brimstack/BrimstackConfig.cmake",
+        lib + "/cmake/Brimstack/BrimstackConfigVersion.cmake", lib + "/cmake/Brimstack/BrimstackTargets.cmake",
+        lib + "/pkgconfig/brimstack.pc", installed::kEngineDoc + "/copyright", installed::kEngineDoc + "/changelog.gz"}) {
+    expected.push_back(path);
+  }
+  for (const std::string& path : expected) {
+    const Entry* entry = find(entries, "./usr/" + path);
+    ASSERT_NE(entry, nullptr) << "missing ./usr/" << path;
+    EXPECT_EQ(entry->mode, "-rw-r--r--") << path;
+    EXPECT_EQ(entry->owner, "root/root") << path;
+  }
+  for (const Entry& entry : entries) {
+    EXPECT_EQ(entry.path.rfind("./usr/", 0), 0U) << entry.path;
+    EXPECT_EQ(entry.path.find("quazor"), std::string::npos) << entry.path << ": a file of the game";
+  }
+
+  const std::string game = makePackage();
+  ASSERT_FALSE(game.empty());
+  EXPECT_EQ(field(game, "Depends").find("brimstack"), std::string::npos) << field(game, "Depends");
+}
+
+TEST(DebianPackage, LintianFindsNothingInTheEngineDevelopmentPackage) {
+  ASSERT_EQ(installed::run("command -v lintian").status, 0) << "lintian is not installed (README.md, Packages)";
+  const std::string package = makePackage("libbrimstack-dev");
+  ASSERT_FALSE(package.empty());
+  const installed::Result result =
+      installed::run("lintian --pedantic --display-info --display-experimental --show-overrides " + shellQuote(package));
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "");
 }
 
 // lintian, Debian's package checker, as a distribution runs it before it takes a package.
