@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSession.h"
 #include "Tmux.h"
 
 namespace {
@@ -18,13 +19,7 @@ const std::string kPrompt = "e2e-shell$ ";
 const std::string kPromptShown = "e2e-shell$";  // as the screen shows it, trailing blank trimmed
 const std::string kTitlePrompt = "Press SPACE to start, CTRL + C to exit";
 
-int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
-}
+using e2e::countOf;
 
 struct ExitCase {
   const char* term;
@@ -35,43 +30,42 @@ struct ExitCase {
 
 void PrintTo(const ExitCase& c, std::ostream* out) { *out << "TERM=" << c.term << ", " << c.key; }
 
-class ExitScreen : public testing::TestWithParam<ExitCase> {};
+class ExitScreen : public e2e::GameSession<testing::TestWithParam<ExitCase>> {};
 
 TEST_P(ExitScreen, TheShellGetsItsScreenBackOrABlankOne) {
   const ExitCase& c = GetParam();
-  const std::string dir = e2e::makeGameDir();
-  e2e::Tmux tmux(80, 24);
-  tmux.start("env PS1=" + e2e::shellQuote(kPrompt) + " sh -i", dir, c.term);
-  ASSERT_TRUE(tmux.waitFor(kPromptShown, kWait)) << tmux.screen();
-  tmux.type("echo before-the-game");
-  tmux.keys({"Enter"});
-  ASSERT_TRUE(tmux.waitUntil([](const std::string& s) { return countOf(s, "before-the-game") == 2; }, kWait))
-      << tmux.screen();
+  open(80, 24);
+  tmux().start("env PS1=" + e2e::shellQuote(kPrompt) + " sh -i", dir_, c.term);
+  ASSERT_TRUE(tmux().waitFor(kPromptShown, kWait)) << tmux().screen();
+  tmux().type("echo before-the-game");
+  tmux().keys({"Enter"});
+  ASSERT_TRUE(tmux().waitUntil([](const std::string& s) { return countOf(s, "before-the-game") == 2; }, kWait))
+      << tmux().screen();
 
-  tmux.type(e2e::shellQuote(e2e::quazorBinary()));
-  tmux.keys({"Enter"});
-  ASSERT_TRUE(tmux.waitFor(kTitlePrompt, kWait)) << tmux.screen();
-  EXPECT_EQ(tmux.format("#{alternate_on}"), c.alternateScreen ? "1" : "0");
-  tmux.keys({c.key});
-  ASSERT_TRUE(tmux.waitForGone(kTitlePrompt, kWait)) << tmux.screen();
-  ASSERT_TRUE(tmux.waitUntil([](const std::string& s) { return s.find(kPromptShown) != std::string::npos; }, kWait))
-      << tmux.screen();
+  tmux().type(e2e::shellQuote(e2e::quazorBinary()));
+  tmux().keys({"Enter"});
+  ASSERT_TRUE(tmux().waitFor(kTitlePrompt, kWait)) << tmux().screen();
+  EXPECT_EQ(tmux().format("#{alternate_on}"), c.alternateScreen ? "1" : "0");
+  tmux().keys({c.key});
+  ASSERT_TRUE(tmux().waitForGone(kTitlePrompt, kWait)) << tmux().screen();
+  ASSERT_TRUE(tmux().waitUntil([](const std::string& s) { return s.find(kPromptShown) != std::string::npos; }, kWait))
+      << tmux().screen();
 
   if (c.alternateScreen) {
-    ASSERT_TRUE(tmux.waitUntil([](const std::string& s) { return countOf(s, kPromptShown) == 3; }, kWait))
-        << tmux.screen();
-    EXPECT_EQ(countOf(tmux.screen(), "before-the-game"), 2) << "the shell's screen is back:\n" << tmux.screen();
+    ASSERT_TRUE(tmux().waitUntil([](const std::string& s) { return countOf(s, kPromptShown) == 3; }, kWait))
+        << tmux().screen();
+    EXPECT_EQ(countOf(tmux().screen(), "before-the-game"), 2) << "the shell's screen is back:\n" << tmux().screen();
   } else {
-    const std::vector<std::string> rows = tmux.rows();
-    EXPECT_EQ(rows[0], kPromptShown) << "the prompt at the top left:\n" << tmux.screen();
+    const std::vector<std::string> rows = tmux().rows();
+    EXPECT_EQ(rows[0], kPromptShown) << "the prompt at the top left:\n" << tmux().screen();
     for (size_t y = 1; y < rows.size(); ++y) {
-      EXPECT_EQ(rows[y], "") << "row " << y << " is blank:\n" << tmux.screen();
+      EXPECT_EQ(rows[y], "") << "row " << y << " is blank:\n" << tmux().screen();
     }
-    EXPECT_EQ(tmux.format("#{cursor_x},#{cursor_y}"), std::to_string(kPrompt.size()) + ",0");
+    EXPECT_EQ(tmux().format("#{cursor_x},#{cursor_y}"), std::to_string(kPrompt.size()) + ",0");
   }
-  tmux.type("echo status-$?");
-  tmux.keys({"Enter"});
-  EXPECT_TRUE(tmux.waitFor("status-" + std::to_string(c.status), kWait)) << tmux.screen();
+  tmux().type("echo status-$?");
+  tmux().keys({"Enter"});
+  EXPECT_TRUE(tmux().waitFor("status-" + std::to_string(c.status), kWait)) << tmux().screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ExitScreen,

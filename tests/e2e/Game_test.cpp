@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "../support/ScreenLayout.h"
+#include "GameSession.h"
 #include "Tmux.h"
 
 namespace {
@@ -124,34 +123,16 @@ std::string titleRow(int y) {
   return std::string(80, ' ');
 }
 
-int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
-}
+using e2e::countOf;
 
-class Game : public testing::Test {
+class Game : public e2e::GameSession<> {
  protected:
-  // A failed test keeps its game directory, log included, for a look afterwards.
-  void TearDown() override {
-    tmux_.reset();
-    if (!HasFailure() && !dir_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-    }
-  }
 
   void launch(int columns = 80, int rows = 24, bool withSprites = true) {
     columns_ = columns;
     rows_ = rows;
-    dir_ = e2e::makeGameDir(withSprites);
-    tmux_ = std::make_unique<e2e::Tmux>(columns, rows);
-    tmux_->startGame(dir_);
+    launchGame(columns, rows, withSprites);
   }
-  e2e::Tmux& tmux() { return *tmux_; }
-  std::string log() const { return e2e::readLog(dir_); }
 
   void press(const std::vector<std::string>& keys) {
     tmux().keys(keys);
@@ -220,8 +201,6 @@ class Game : public testing::Test {
         << tmux().screen();
   }
 
-  std::unique_ptr<e2e::Tmux> tmux_;
-  std::string dir_;
   int columns_ = 0;
   int rows_ = 0;
   int keysSent_ = 0;
@@ -649,8 +628,7 @@ TEST_F(Game, AMatchPausesWhenTheWindowShrinksUnderItAndPGoesOnOnceItFitsAgain) {
 TEST_F(Game, QOnTheTitleEndsTheGameWithStatusZeroAndGivesTheTerminalBack) {
   columns_ = 80;
   rows_ = 24;
-  dir_ = e2e::makeGameDir();
-  tmux_ = std::make_unique<e2e::Tmux>(80, 24);
+  open(80, 24);
   tmux().start("env PS1='e2e-shell$ ' sh -i", dir_);
   ASSERT_TRUE(tmux().waitFor("e2e-shell$")) << tmux().screen();
   tmux().type(e2e::shellQuote(e2e::quazorBinary()) + "; echo exit-status=$?");
@@ -850,8 +828,7 @@ TEST_F(Game, StartsWithoutSpritesAndShowsOnlyThePrompt) {
 TEST_F(Game, CtrlCEndsTheGameAndLeavesTheShellUsable) {
   columns_ = 80;
   rows_ = 24;
-  dir_ = e2e::makeGameDir();
-  tmux_ = std::make_unique<e2e::Tmux>(80, 24);
+  open(80, 24);
   // A plain POSIX shell: unlike bash it does not put back terminal modes that a
   // program left changed, so what stty shows afterwards is what the game left.
   tmux().start("env PS1='e2e-shell$ ' sh -i", dir_);

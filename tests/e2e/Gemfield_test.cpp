@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "GameSession.h"
 #include "Tmux.h"
 
 namespace {
@@ -76,13 +76,7 @@ std::string textAt(const Rows& rows, int x, int y, int length) {
   return text;
 }
 
-int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
-}
+using e2e::countOf;
 
 // The frames of the miner's sprite file, one row each (the miner is one row high).
 std::vector<std::string> minerFrames() {
@@ -124,15 +118,8 @@ int expectShifted(const Rows& before, const Rows& after, int width, int dx, int 
   return checked;
 }
 
-class Gemfield : public testing::Test {
+class Gemfield : public e2e::GameSession<> {
  protected:
-  void TearDown() override {
-    tmux_.reset();
-    if (!HasFailure() && !dir_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-    }
-  }
 
   // A game folder with the example's sprites (or without any), as the game expects to
   // be run in.
@@ -150,9 +137,9 @@ class Gemfield : public testing::Test {
     }
     columns_ = columns;
     rows_ = rows;
-    tmux_ = std::make_unique<e2e::Tmux>(columns, rows);
+    openWindow(columns, rows);
     const std::string command = e2e::shellQuote(kBinary) + redirect + "; echo $? > " + e2e::shellQuote(statusFile());
-    tmux_->start("/bin/sh -c " + e2e::shellQuote(command), dir_, term);
+    tmux().start("/bin/sh -c " + e2e::shellQuote(command), dir_, term);
   }
   std::string statusFile() const { return dir_ + "/exit-status"; }
   // Waits for the game to end; its exit status, or -1 when it did not end.
@@ -166,8 +153,6 @@ class Gemfield : public testing::Test {
         kWait);
     return status.empty() ? -1 : std::atoi(status.c_str());
   }
-  e2e::Tmux& tmux() { return *tmux_; }
-  std::string log() const { return e2e::readLog(dir_); }
 
   // Waits until the game shows its display, and returns it.
   Hud started() {
@@ -219,8 +204,6 @@ class Gemfield : public testing::Test {
     EXPECT_NE(lines.back().find("Log Closed"), std::string::npos) << lines.back();
   }
 
-  std::unique_ptr<e2e::Tmux> tmux_;
-  std::string dir_;
   int columns_ = 0;
   int rows_ = 0;
   int keysSent_ = 0;

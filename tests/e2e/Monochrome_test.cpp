@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -17,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "GameSession.h"
 #include "Tmux.h"
 
 namespace {
@@ -45,13 +44,7 @@ std::ostream& operator<<(std::ostream& out, const Look& look) {
 
 Look lookOf(const e2e::Cell& cell) { return Look{cell.foreground, cell.bold, cell.dim, cell.underline, cell.reverse}; }
 
-int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
-}
+using e2e::countOf;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -108,30 +101,20 @@ struct MonochromeCase {
 
 void PrintTo(const MonochromeCase& c, std::ostream* out) { *out << c.name; }
 
-class Monochrome : public testing::TestWithParam<MonochromeCase> {
+// A failed test keeps its game directory, log and recorded output included.
+class Monochrome : public e2e::GameSession<testing::TestWithParam<MonochromeCase>> {
  protected:
-  // A failed test keeps its game directory, log and recorded output included.
-  void TearDown() override {
-    tmux_.reset();
-    if (!HasFailure() && !dir_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-    }
-  }
 
   // The game waits for a line on its terminal before it starts, so that the recording
   // holds everything it sends.
   void launch() {
-    dir_ = e2e::makeGameDir();
-    tmux_ = std::make_unique<e2e::Tmux>(80, 24);
+    open(80, 24);
     const std::string game = std::string("env ") + GetParam().environment + " " + e2e::shellQuote(e2e::quazorBinary());
     tmux().start("/bin/sh -c " + e2e::shellQuote("read go; exec " + game), dir_, GetParam().term);
     tmux().recordOutput(recording());
     tmux().type("go");
     tmux().keys({"Enter"});
   }
-  e2e::Tmux& tmux() { return *tmux_; }
-  std::string log() const { return e2e::readLog(dir_); }
   std::string recording() const { return dir_ + "/terminal-output"; }
 
   void press(const std::vector<std::string>& keys) {
@@ -181,8 +164,6 @@ class Monochrome : public testing::TestWithParam<MonochromeCase> {
     }
   }
 
-  std::unique_ptr<e2e::Tmux> tmux_;
-  std::string dir_;
   int keysSent_ = 0;
 };
 

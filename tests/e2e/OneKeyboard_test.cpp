@@ -7,13 +7,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../support/ScreenLayout.h"
+#include "GameSession.h"
 #include "Tmux.h"
 
 namespace {
@@ -26,13 +25,7 @@ const std::string kStepDone = "Step complete. Step time = ";
 const std::string kMatchStarts = "State is now GAME";
 const std::string kBikeDestroyed = "Got EVENT_BIKE_DESTROY";
 
-int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
-}
+using e2e::countOf;
 
 // The log cut into loop steps: each line with the number of the step it was written in
 // (-1 before the first step).
@@ -74,24 +67,10 @@ size_t lastLineWith(const std::vector<LoggedLine>& lines, const std::string& tex
   return lines.size();
 }
 
-class OneKeyboard : public testing::Test {
+class OneKeyboard : public e2e::GameSession<> {
  protected:
-  // A failed test keeps its game directory, log included, for a look afterwards.
-  void TearDown() override {
-    tmux_.reset();
-    if (!HasFailure() && !dir_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-    }
-  }
 
-  void launch(int columns, int rows) {
-    dir_ = e2e::makeGameDir();
-    tmux_ = std::make_unique<e2e::Tmux>(columns, rows);
-    tmux_->startGame(dir_);
-  }
-  e2e::Tmux& tmux() { return *tmux_; }
-  std::string log() const { return e2e::readLog(dir_); }
+  void launch(int columns, int rows) { launchGame(columns, rows); }
 
   bool waitForLog(const std::string& text, int count) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
@@ -128,8 +107,6 @@ class OneKeyboard : public testing::Test {
     ASSERT_TRUE(waitForLog(kMatchStarts, 2)) << log();
   }
 
-  std::unique_ptr<e2e::Tmux> tmux_;
-  std::string dir_;
 };
 
 // Player 1, heading right, holds the right arrow: 45 codes queue up, then player 2

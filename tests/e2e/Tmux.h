@@ -32,6 +32,8 @@ using Grid = std::vector<std::vector<Cell>>;
 std::vector<std::string> linesOf(const std::string& text);
 // The text quoted for /bin/sh.
 std::string shellQuote(const std::string& text);
+// How often part stands in text, without overlaps.
+int countOf(const std::string& text, const std::string& part);
 // A fresh directory /tmp/<prefix>-XXXXXX (empty when none could be made), removed at
 // exit when every test of the program passed.
 std::string makeTempDir(const std::string& prefix);
