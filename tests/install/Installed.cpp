@@ -1,13 +1,11 @@
 #include "Installed.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -24,32 +22,6 @@ std::string cxxCompiler() { return QUAZOR_CXX; }
 std::string generator() { return QUAZOR_GENERATOR; }
 std::string engineFlags() { return QUAZOR_ENGINE_FLAGS; }
 const std::string kEngineLibDir = QUAZOR_ENGINE_LIBDIR;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-Result run(const std::string& commandLine) {
-  Result result;
-  const std::string dir = makeTempDir("quazor-run");
-  if (dir.empty()) {
-    return result;
-  }
-  const std::string full = "(" + commandLine + ") </dev/null >" + shellQuote(dir + "/out") + " 2>" +
-                           shellQuote(dir + "/err");
-  const int status = std::system(full.c_str());
-  if (status != -1 && WIFEXITED(status)) {
-    result.status = WEXITSTATUS(status);
-  } else if (status != -1 && WIFSIGNALED(status)) {
-    result.status = 128 + WTERMSIG(status);
-  }
-  result.out = readFile(dir + "/out");
-  result.err = readFile(dir + "/err");
-  return result;
-}
 
 std::string installScratch() {
   const std::string prefix = makeTempDir("quazor-prefix");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Command.h"
 #include "Tmux.h"
 
 namespace installed {
@@ -59,19 +60,14 @@ std::string cxxCompiler();
 std::string generator();
 std::string engineFlags();
 
-struct Result {
-  int status = -1;  // the exit status, or 128 + the signal
-  std::string out;
-  std::string err;
-};
-// Runs a command line through /bin/sh with no input.
-Result run(const std::string& commandLine);
+using command::Result;
+using command::run;
 
 // Installs the build into a fresh scratch prefix; empty when that failed (the reason is
 // in the test's log).
 std::string installScratch();
 
-std::string readFile(const std::string& path);
+using command::readFile;
 // The target of a symbolic link, empty when path is none.
 std::string linkTarget(const std::string& path);
 // The file names in a directory, sorted.

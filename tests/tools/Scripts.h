@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Command.h"
 #include "Tmux.h"
 
 namespace scripts {
@@ -15,16 +16,10 @@ using e2e::linesOf;
 using e2e::makeTempDir;
 using e2e::shellQuote;
 
-struct Result {
-  int status = -1;  // the exit status, or 128 + the signal
-  std::string out;
-  std::string err;
-};
-// Runs a command line through /bin/sh with no input: standard input is /dev/null, never
-// a terminal.
-Result run(const std::string& commandLine);
+using command::readFile;
+using command::Result;
+using command::run;
 
-std::string readFile(const std::string& path);
 // A path in the project's source tree, for example "tools/packages.sh".
 std::string sourcePath(const std::string& relative);
 // Where a command is found on this process's PATH; empty when it is not.
