@@ -22,7 +22,6 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include <string>
 #include <thread>
 
+#include "Child.h"
 #include <brimstack/Box.h>
 #include <brimstack/Clock.h>
 #include <brimstack/EventKeyboard.h>
@@ -252,41 +252,15 @@ Result play(const Burst& burst) {
 }
 
 bool runChild(const Burst& burst, Result& result) {
-  int channel[2];
-  if (pipe(channel) != 0) {
-    return false;
-  }
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) {
-    return false;
-  }
-  if (child == 0) {
-    close(channel[0]);
-    const Result r = play(burst);
-    char line[128];
-    const int length = std::snprintf(line, sizeof line, "%d %d %.4f %.4f %d\n", r.bytes, r.firstCodes, r.firstWork,
-                                     r.slowest, r.stepsToLast);
-    if (write(channel[1], line, static_cast<size_t>(length)) != length) {
-      _exit(3);
-    }
-    close(channel[1]);
-    // Quit without the singletons' teardown: the parent has what it needs.
-    _exit(0);
-  }
-  close(channel[1]);
-  char line[128] = {};
-  size_t got = 0;
-  ssize_t n = 0;
-  while (got < sizeof line - 1 && (n = read(channel[0], line + got, sizeof line - 1 - got)) > 0) {
-    got += static_cast<size_t>(n);
-  }
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-         std::sscanf(line, "%d %d %lf %lf %d", &result.bytes, &result.firstCodes, &result.firstWork, &result.slowest,
-                     &result.stepsToLast) == 5;
+  std::string line;
+  const bool measured = bench::measureInChild(
+      [&](std::FILE* out) {
+        const Result r = play(burst);
+        std::fprintf(out, "%d %d %.4f %.4f %d\n", r.bytes, r.firstCodes, r.firstWork, r.slowest, r.stepsToLast);
+      },
+      line);
+  return measured && std::sscanf(line.c_str(), "%d %d %lf %lf %d", &result.bytes, &result.firstCodes,
+                                 &result.firstWork, &result.slowest, &result.stepsToLast) == 5;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "Play.h"
 
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Child.h"
 #include <brimstack/Box.h>
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
@@ -216,39 +216,16 @@ Result play(const Scenario& scenario, const std::string& keepLogs) {
 }  // namespace
 
 bool runInChild(const Scenario& scenario, const std::string& keepLogs, Result& result) {
-  int channel[2];
-  if (pipe(channel) != 0) {
-    return false;
-  }
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) {
-    return false;
-  }
-  if (child == 0) {
-    close(channel[0]);
-    if (scenario.logOff) {
-      setenv(LOG_LIMIT_VARIABLE, LOG_OFF, 1);
-    }
-    const Result measured = play(scenario, keepLogs);
-    std::FILE* const out = fdopen(channel[1], "w");
-    writeResult(out, measured);
-    std::fclose(out);
-    // The world's shutdown would delete thousands of objects, logging each; the figures
-    // are taken, so the child leaves at once.
-    _exit(0);
-  }
-  close(channel[1]);
   std::string text;
-  char buffer[512];
-  ssize_t got = 0;
-  while ((got = read(channel[0], buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && readResult(text, result);
+  const bool measured = measureInChild(
+      [&](std::FILE* out) {
+        if (scenario.logOff) {
+          setenv(LOG_LIMIT_VARIABLE, LOG_OFF, 1);
+        }
+        writeResult(out, play(scenario, keepLogs));
+      },
+      text);
+  return measured && readResult(text, result);
 }
 
 }  // namespace bench
