@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSession.h"
+#include "GameFixture.h"
 #include "Tmux.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct ExitCase {
 
 void PrintTo(const ExitCase& c, std::ostream* out) { *out << "TERM=" << c.term << ", " << c.key; }
 
-class ExitScreen : public e2e::GameSession<testing::TestWithParam<ExitCase>> {};
+class ExitScreen : public e2e::GameFixture<testing::TestWithParam<ExitCase>> {};
 
 TEST_P(ExitScreen, TheShellGetsItsScreenBackOrABlankOne) {
   const ExitCase& c = GetParam();

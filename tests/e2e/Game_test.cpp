@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../support/ScreenLayout.h"
-#include "GameSession.h"
+#include "GameFixture.h"
 #include "Tmux.h"
 
 namespace {
@@ -125,7 +125,7 @@ std::string titleRow(int y) {
 
 using e2e::countOf;
 
-class Game : public e2e::GameSession<> {
+class Game : public e2e::GameFixture<> {
  protected:
 
   void launch(int columns = 80, int rows = 24, bool withSprites = true) {

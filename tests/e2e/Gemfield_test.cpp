@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "GameSession.h"
+#include "GameFixture.h"
 #include "Tmux.h"
 
 namespace {
@@ -118,7 +118,7 @@ int expectShifted(const Rows& before, const Rows& after, int width, int dx, int 
   return checked;
 }
 
-class Gemfield : public e2e::GameSession<> {
+class Gemfield : public e2e::GameFixture<> {
  protected:
 
   // A game folder with the example's sprites (or without any), as the game expects to

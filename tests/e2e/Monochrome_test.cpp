@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "GameSession.h"
+#include "GameFixture.h"
 #include "Tmux.h"
 
 namespace {
@@ -102,7 +102,7 @@ struct MonochromeCase {
 void PrintTo(const MonochromeCase& c, std::ostream* out) { *out << c.name; }
 
 // A failed test keeps its game directory, log and recorded output included.
-class Monochrome : public e2e::GameSession<testing::TestWithParam<MonochromeCase>> {
+class Monochrome : public e2e::GameFixture<testing::TestWithParam<MonochromeCase>> {
  protected:
 
   // The game waits for a line on its terminal before it starts, so that the recording

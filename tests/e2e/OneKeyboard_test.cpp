@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../support/ScreenLayout.h"
-#include "GameSession.h"
+#include "GameFixture.h"
 #include "Tmux.h"
 
 namespace {
@@ -67,7 +67,7 @@ size_t lastLineWith(const std::vector<LoggedLine>& lines, const std::string& tex
   return lines.size();
 }
 
-class OneKeyboard : public e2e::GameSession<> {
+class OneKeyboard : public e2e::GameFixture<> {
  protected:
 
   void launch(int columns, int rows) { launchGame(columns, rows); }

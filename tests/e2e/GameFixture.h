@@ -1,5 +1,5 @@
-#ifndef QUAZOR_TESTS_GAMESESSION_H
-#define QUAZOR_TESTS_GAMESESSION_H
+#ifndef QUAZOR_TESTS_E2E_GAMEFIXTURE_H
+#define QUAZOR_TESTS_E2E_GAMEFIXTURE_H
 
 // The base of the end-to-end fixtures: a test that owns a game directory and one tmux
 // session. The session closes at the end of the test; the directory goes with it when
@@ -18,7 +18,7 @@
 namespace e2e {
 
 template <typename Base = testing::Test>
-class GameSession : public Base {
+class GameFixture : public Base {
  protected:
   void TearDown() override {
     tmux_.reset();
