@@ -549,6 +549,16 @@ TEST_F(Game, TheSizeErrorOnEightyColumnsIsBrokenOntoRowsThatFit) {
 // The column of player 1's bike on its start row, or npos.
 size_t player1Head(const Rows& rows) { return rows.size() > 4 ? rows[4].find('>') : std::string::npos; }
 
+// Player 1, heading right on row 4, has moved on more than three cells from the column.
+bool player1RidesOnFrom(e2e::Tmux& tmux, size_t head) {
+  return tmux.waitUntil(
+      [&](const std::string&) {
+        const size_t now = player1Head(tmux.rows());
+        return now != std::string::npos && now > head + 3;
+      },
+      kWait);
+}
+
 TEST_F(Game, PPausesTheMatchUnderItsMessageAndASecondPGoesOnWhereItStopped) {
   launch();
   toMenu();
@@ -573,12 +583,7 @@ TEST_F(Game, PPausesTheMatchUnderItsMessageAndASecondPGoesOnWhereItStopped) {
 
   press({"p"});
   ASSERT_TRUE(tmux().waitForGone("PAUSED", kWait)) << tmux().screen();
-  ASSERT_TRUE(tmux().waitUntil(
-      [&](const std::string&) {
-        const size_t now = player1Head(tmux().rows());
-        return now != std::string::npos && now > head + 3;
-      },
-      kWait))
+  ASSERT_TRUE(player1RidesOnFrom(tmux(), head))
       << "player 1 rides on along its row:\n"
       << tmux().screen();
   EXPECT_NE(tmux().rows()[20].find('<'), std::string::npos) << "player 2 rides on along its row";
@@ -615,12 +620,7 @@ TEST_F(Game, AMatchPausesWhenTheWindowShrinksUnderItAndPGoesOnOnceItFitsAgain) {
   ASSERT_NE(head, std::string::npos);
   press({"p"});
   ASSERT_TRUE(tmux().waitForGone("PAUSED", kWait)) << tmux().screen();
-  EXPECT_TRUE(tmux().waitUntil(
-      [&](const std::string&) {
-        const size_t now = player1Head(tmux().rows());
-        return now != std::string::npos && now > head + 3;
-      },
-      kWait))
+  EXPECT_TRUE(player1RidesOnFrom(tmux(), head))
       << tmux().screen();
   EXPECT_EQ(countOf(log(), "Match paused: the terminal is smaller than the match"), 1);
 }
@@ -652,12 +652,7 @@ TEST_F(Game, QInAMatchIsIgnored) {
   const size_t head = player1Head(tmux().rows());
   press({"q", "Q"});
   settle();
-  EXPECT_TRUE(tmux().waitUntil(
-      [&](const std::string&) {
-        const size_t now = player1Head(tmux().rows());
-        return now != std::string::npos && now > head + 3;
-      },
-      kWait))
+  EXPECT_TRUE(player1RidesOnFrom(tmux(), head))
       << tmux().screen();
   press({"p", "q"});
   ASSERT_TRUE(waitForTextAt(" PAUSED ", 36, 11)) << tmux().screen();
