@@ -293,7 +293,8 @@ std::string commandLine(const std::string& command, const std::vector<std::strin
   return line + " " + shellQuote(command);
 }
 
-Session::Session() : statusFile_(makeTempDir("quazor-status") + "/status") {}
+Session::Session(int columns, int rows)
+    : tmux_(columns, rows), statusFile_(makeTempDir("quazor-status") + "/status") {}
 
 void Session::start(const std::string& commandLine, const std::string& dir) {
   // The trap runs a command rather than ignoring the interrupt, so the game still starts

@@ -113,11 +113,12 @@ bool pictureShown(const std::string& spriteFile, const std::vector<std::string>&
 // environment changes, for example {"HOME=/tmp/x", "-u", "XDG_STATE_HOME"}.
 std::string commandLine(const std::string& command, const std::vector<std::string>& environment);
 
-// An installed quazor started in tmux at 80 x 24. A shell in front of it writes its exit
-// status to a file: tmux can miss the end of a pane's process and never report it.
+// An installed quazor started in tmux, at 80 x 24 unless told otherwise. A shell in front
+// of it writes its exit status to a file: tmux can miss the end of a pane's process and
+// never report it.
 class Session {
  public:
-  Session();
+  explicit Session(int columns = 80, int rows = 24);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -139,7 +140,7 @@ class Session {
   bool playUntil(const std::function<bool()>& done, int milliseconds);
 
  private:
-  e2e::Tmux tmux_{80, 24};
+  e2e::Tmux tmux_;
   std::string statusFile_;
 };
 
