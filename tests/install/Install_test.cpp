@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -163,7 +164,7 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
       EXPECT_EQ(result.err, "");
       const std::vector<std::string> lines = installed::linesOf(result.out);
       ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(lines[0], "Usage: quazor [--help | --version]");
+      EXPECT_EQ(lines[0], "Usage: quazor [--host | --join | --help | --version]");
       for (const std::string& text : lines) {
         EXPECT_LE(text.size(), 80U) << text;
       }
@@ -182,6 +183,11 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
         EXPECT_NE(result.out.find("\n  " + name + " "), std::string::npos) << name;
       }
       EXPECT_NE(result.out.find("off for no\n"), std::string::npos) << "BRIMSTACK_LOG_LIMIT=off";
+      // Both options for two players, and what the shared terminal's size is.
+      for (const char* option : {"\n  --host ", "\n  --join "}) {
+        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+      }
+      EXPECT_NE(result.out.find("size of the smaller terminal"), std::string::npos);
       break;
     }
     case ArgumentsCase::Version:
@@ -559,7 +565,7 @@ class ManPage : public testing::Test {
 TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
   EXPECT_EQ(page_.man.err, "") << "warnings from man";
   const std::vector<std::string> headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS",
-                                             "FILES", "ENVIRONMENT", "EXIT STATUS"};
+                                             "FILES", "ENVIRONMENT", "EXIT STATUS", "SECURITY"};
   EXPECT_EQ(page_.headings, headings) << page_.man.out;
   const auto text = [&](const std::string& heading) {
     std::string all;
@@ -569,10 +575,21 @@ TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
     return all;
   };
   EXPECT_NE(text("NAME").find("quazor - "), std::string::npos) << text("NAME");
-  EXPECT_NE(text("SYNOPSIS").find("quazor [--help | --version]"), std::string::npos) << text("SYNOPSIS");
-  for (const char* option : {"-h, --help", "--version"}) {
+  EXPECT_NE(text("SYNOPSIS").find("quazor [--host | --join | --help | --version]"), std::string::npos)
+      << text("SYNOPSIS");
+  for (const char* option : {"--host", "--join", "-h, --help", "--version"}) {
     EXPECT_TRUE(page_.entry("OPTIONS", option)) << option;
   }
+  // What a hosted game's terminal size is, and whom it is open to.
+  const std::optional<installed::ManEntry> host = page_.entry("OPTIONS", "--host");
+  ASSERT_TRUE(host);
+  EXPECT_NE(host->text.find("size of the smaller of the two terminals"), std::string::npos) << host->text;
+  std::string security;  // the section's words, one blank apart
+  std::istringstream words(text("SECURITY"));
+  for (std::string word; words >> word;) {
+    security += (security.empty() ? "" : " ") + word;
+  }
+  EXPECT_NE(security.find("a joining player has the host's account"), std::string::npos) << security;
   for (const std::string& name : installed::kVariables) {
     EXPECT_TRUE(page_.entry("ENVIRONMENT", name)) << name;
   }

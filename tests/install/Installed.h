@@ -46,9 +46,10 @@ inline const std::string kEngineIncludeDir = "include/brimstack";
 extern const std::string kEngineLibDir;  // lib, or lib/<multiarch name> on Debian
 inline const std::string kEngineDoc = "share/doc/libbrimstack-dev";
 
-// The environment variables that the command and the game read.
-inline const std::vector<std::string> kVariables = {"XDG_STATE_HOME", "HOME", "TERM", "NO_COLOR",
-                                                    "BRIMSTACK_LOG_LIMIT"};
+// The environment variables that the command and the game read (TMUX_TMPDIR only for
+// two players on two terminals).
+inline const std::vector<std::string> kVariables = {"XDG_STATE_HOME", "HOME",        "TERM",
+                                                    "NO_COLOR",       "BRIMSTACK_LOG_LIMIT", "TMUX_TMPDIR"};
 
 std::string buildDir();
 std::string cmakeCommand();

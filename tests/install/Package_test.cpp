@@ -308,6 +308,9 @@ TEST(DebianPackage, NamesItsSectionVersionMaintainerDependenciesAndDescription) 
   const std::string depends = field(package, "Depends");
   EXPECT_NE(depends.find("libncursesw6"), std::string::npos) << depends;
   EXPECT_NE(depends.find("libstdc++6"), std::string::npos) << depends;
+  // Two players on two terminals need tmux; one keyboard does not.
+  EXPECT_EQ(field(package, "Recommends"), "tmux");
+  EXPECT_EQ(depends.find("tmux"), std::string::npos) << depends;
 
   // A short description on the first line, then the long one, every line within 80
   // columns.
