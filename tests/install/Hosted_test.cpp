@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,19 +33,19 @@ class Hosting : public testing::Test {
     prefix_ = installed::installScratch();
     ASSERT_FALSE(prefix_.empty());
     home_ = makeTempDir("quazor-home");
-    sockets_ = makeTempDir("quazor-sockets");
+    // A name that the command printed for the friend has to quote.
+    sockets_ = makeTempDir("quazor 'sockets'");
   }
   void TearDown() override {
     // A game left running by a failed test ends with its tmux server.
     installed::run(tmux("kill-server"));
   }
 
-  std::vector<std::string> environment() const {
-    return {"-u", "XDG_STATE_HOME", "HOME=" + home_, "TMUX_TMPDIR=" + sockets_};
-  }
-  // The command line of the installed quazor with its arguments.
-  std::string quazor(const std::string& arguments) const {
-    return installed::commandLine(prefix_ + "/" + installed::kCommand, environment()) + " " + arguments;
+  // The command line of the installed quazor with its arguments, in the players'
+  // environment with the changes given.
+  std::string quazor(const std::string& arguments, std::vector<std::string> changes = {}) const {
+    changes.insert(changes.begin(), {"-u", "XDG_STATE_HOME", "HOME=" + home_, "TMUX_TMPDIR=" + sockets_});
+    return installed::commandLine(prefix_ + "/" + installed::kCommand, changes) + " " + arguments;
   }
   // A command line for the hosted game's tmux server.
   std::string tmux(const std::string& arguments) const {
@@ -63,10 +64,10 @@ class Hosting : public testing::Test {
   }
   std::string log() const { return installed::readFile(home_ + "/.local/state/quazor/brimstack.log"); }
 
-  // Starts quazor --host in the session and presses Enter at its prompt; returns the
-  // command it printed for the friend.
-  std::string host(installed::Session& session) {
-    session.start(quazor("--host"), makeTempDir("quazor-cwd"));
+  // Starts quazor --host in the session, with the environment changes, and presses Enter
+  // at its prompt; returns the command it printed for the friend.
+  std::string host(installed::Session& session, const std::vector<std::string>& changes = {}) {
+    session.start(quazor("--host", changes), makeTempDir("quazor-cwd"));
     EXPECT_TRUE(session.tmux().waitFor(kPressEnter, kWait)) << session.tmux().screen();
     std::string command;
     for (const std::string& line : session.tmux().rows()) {
@@ -101,14 +102,16 @@ bool headShown(installed::Session& session, int color, char ch) {
   return false;
 }
 
-// The host's terminal is larger than the friend's; both see the title, the menu that the
+// The host's terminal is larger than the friend's (and wide enough for the command the
+// host is shown on one line); both see the title, the menu that the
 // friend's Space opens, and a match in which each steers a bike with their own keys.
 TEST_F(Hosting, TwoTerminalsShowOneGameAndEachSteersItsOwnBike) {
-  installed::Session hosting(90, 30);
+  installed::Session hosting(120, 30);
   installed::Session joining(80, 24);
   const std::string joinCommand = host(hosting);
   ASSERT_FALSE(joinCommand.empty()) << "no command for the friend:\n" << hosting.tmux().screen();
-  EXPECT_EQ(joinCommand, "TMUX_TMPDIR=" + sockets_ + " " + prefix_ + "/" + installed::kCommand + " --join");
+  EXPECT_EQ(joinCommand,
+            "TMUX_TMPDIR=" + shellQuote(sockets_) + " " + prefix_ + "/" + installed::kCommand + " --join");
   const std::string picture = prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt";
   ASSERT_TRUE(hosting.waitForTitle(picture)) << hosting.tmux().screen();
 
@@ -171,7 +174,12 @@ TEST_F(Hosting, TwoTerminalsShowOneGameAndEachSteersItsOwnBike) {
 TEST_F(Hosting, TheGameEndsOnceNoTerminalIsAttached) {
   installed::Session hosting(90, 30);
   installed::Session joining(80, 24);
-  host(hosting);
+  // With the installed command on the PATH, the friend is told to type just quazor.
+  const char* path = std::getenv("PATH");
+  const std::string joinCommand =
+      host(hosting, {"PATH=" + prefix_ + "/" + fs::path(installed::kCommand).parent_path().string() + ":" +
+                     (path == nullptr ? "/usr/bin:/bin" : path)});
+  EXPECT_EQ(joinCommand, "TMUX_TMPDIR=" + shellQuote(sockets_) + " quazor --join");
   ASSERT_TRUE(hosting.tmux().waitFor(installed::kTitlePrompt, kWait)) << hosting.tmux().screen();
   joining.start(quazor("--join"), makeTempDir("quazor-cwd"));
   ASSERT_TRUE(joining.tmux().waitFor(installed::kTitlePrompt, kWait)) << joining.tmux().screen();
