@@ -51,6 +51,14 @@ class Hosting : public testing::Test {
   std::string tmux(const std::string& arguments) const {
     return "TMUX_TMPDIR=" + shellQuote(sockets_) + " tmux -L quazor " + arguments;
   }
+  // The size of the hosted game's window, "COLUMNSxROWS".
+  std::string windowSize() const {
+    std::string size = installed::run(tmux("display-message -p -t =quazor: '#{window_width}x#{window_height}'")).out;
+    size.erase(size.find_last_not_of('\n') + 1);
+    return size;
+  }
+  // The installed title picture, as the title screen shows it.
+  std::string titlePicture() const { return prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"; }
   // Whether any process runs the installed game program.
   bool programRuns() const {
     std::error_code error;
@@ -112,7 +120,7 @@ TEST_F(Hosting, TwoTerminalsShowOneGameAndEachSteersItsOwnBike) {
   ASSERT_FALSE(joinCommand.empty()) << "no command for the friend:\n" << hosting.tmux().screen();
   EXPECT_EQ(joinCommand,
             "TMUX_TMPDIR=" + shellQuote(sockets_) + " " + prefix_ + "/" + installed::kCommand + " --join");
-  const std::string picture = prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt";
+  const std::string picture = titlePicture();
   ASSERT_TRUE(hosting.waitForTitle(picture)) << hosting.tmux().screen();
 
   // The friend types exactly what the host was shown, in a shell without the socket
@@ -120,7 +128,7 @@ TEST_F(Hosting, TwoTerminalsShowOneGameAndEachSteersItsOwnBike) {
   joining.start("/bin/sh -c " + shellQuote(joinCommand), makeTempDir("quazor-cwd"));
   ASSERT_TRUE(joining.waitForTitle(picture)) << joining.tmux().screen();
   // The game's window takes the smaller terminal, whole: no status line takes a row.
-  EXPECT_EQ(installed::run(tmux("display-message -p -t =quazor: '#{window_width}x#{window_height}'")).out, "80x24\n");
+  EXPECT_EQ(windowSize(), "80x24");
   // The larger terminal shows the game's 80 columns and, beyond them, tmux's filling.
   std::string keyLine = hosting.tmux().rows()[19].substr(0, 80);
   keyLine.erase(keyLine.find_last_not_of(' ') + 1);
@@ -161,7 +169,7 @@ TEST_F(Hosting, TwoTerminalsShowOneGameAndEachSteersItsOwnBike) {
   hosting.tmux().keys({"Escape"});
   EXPECT_TRUE(hosting.tmux().waitUntil(
       [&](const std::string&) { return e2e::countOf(log(), "key pressed --------- 27\n") == 1; }, kWait));
-  EXPECT_EQ(installed::run(tmux("display-message -p -t =quazor: '#{window_width}x#{window_height}'")).out, "80x24\n");
+  EXPECT_EQ(windowSize(), "80x24");
   joining.tmux().keys({"q"});
   EXPECT_EQ(joining.waitForStatus(), 0);
   EXPECT_EQ(hosting.waitForStatus(), 0);
@@ -226,7 +234,7 @@ TEST_F(Hosting, OffersNoWayToAShell) {
   installed::Session hosting;
   installed::Session joining;
   host(hosting);
-  const std::string picture = prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt";
+  const std::string picture = titlePicture();
   ASSERT_TRUE(hosting.waitForTitle(picture)) << hosting.tmux().screen();
   joining.start(quazor("--join"), makeTempDir("quazor-cwd"));
   ASSERT_TRUE(joining.waitForTitle(picture)) << joining.tmux().screen();
