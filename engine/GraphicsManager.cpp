@@ -84,13 +84,23 @@ void clearTerminal() {
   }
 }
 
+// Set where the terminal has no alternate screen: the game's last frame is blanked when
+// curses ends on a signal.
+volatile sig_atomic_t clearAfterSignal = 0;
+// Set by a hang-up; the game loop ends the game at its next step.
+volatile sig_atomic_t hangUp = 0;
+
 // Does what curses' own handler does, ending curses and the process with status 1,
 // and then blanks the screen that no alternate screen took away.
 void endOnSignal(int) {
   endwin();
-  clearTerminal();
+  if (clearAfterSignal != 0) {
+    clearTerminal();
+  }
   _exit(EXIT_FAILURE);
 }
+
+void noteHangUp(int) { hangUp = 1; }
 
 bool signalIsDefault(int signal) {
   struct sigaction current {};
@@ -98,13 +108,30 @@ bool signalIsDefault(int signal) {
          current.sa_handler == SIG_DFL;
 }
 
-void endOnSignalFromNowOn(int signal) {
+void handleFromNowOn(int signal, void (*handler)(int)) {
   struct sigaction action {};
-  action.sa_handler = endOnSignal;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
+  for (const int blocked : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+    sigaddset(&action.sa_mask, blocked);
+  }
   sigaction(signal, &action, nullptr);
+}
+
+// What a terminal type's entry says it cannot do, as a short phrase; null where curses
+// can drive it: it moves the cursor to any cell and is no hardcopy or generic type.
+// Uses the terminfo entry loaded last.
+const char* loadedTerminalFault() {
+  if (tigetflag("hc") > 0) {
+    return GraphicsManager::HARDCOPY_TERMINAL;
+  }
+  if (tigetflag("gn") > 0) {
+    return GraphicsManager::UNKNOWN_TERMINAL;
+  }
+  if (!hasCapability(tigetstr("cup"))) {
+    return "cannot move the cursor";
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -116,13 +143,34 @@ GraphicsManager& GraphicsManager::getInstance() {
 
 bool GraphicsManager::terminalIsKnown() {
   const char* const term = std::getenv("TERM");
-  int status = 0;
-  if (term == nullptr || *term == '\0' || setupterm(term, 2, &status) != OK) {
-    return false;
-  }
-  del_curterm(cur_term);
-  return true;
+  return term != nullptr && terminalFault(term) != UNKNOWN_TERMINAL;
 }
+
+const char* GraphicsManager::terminalFault(const std::string& term) {
+  if (term.empty()) {
+    return UNKNOWN_TERMINAL;
+  }
+  // The entry loaded for the check is dropped again; a running screen keeps its own.
+  TERMINAL* const running = cur_term;
+  int status = 0;
+  const char* fault = UNKNOWN_TERMINAL;
+  if (setupterm(term.c_str(), STDERR_FILENO, &status) == OK) {
+    fault = loadedTerminalFault();
+    del_curterm(cur_term);
+  } else if (status == 1) {
+    // Curses refuses a hardcopy entry; one it cannot find, or a generic one, reads 0.
+    fault = HARDCOPY_TERMINAL;
+  }
+  set_curterm(running);
+  return fault;
+}
+
+bool GraphicsManager::terminalIsUsable() {
+  const char* const term = std::getenv("TERM");
+  return terminalFault(term == nullptr ? "" : term) == nullptr;
+}
+
+bool GraphicsManager::hangUpReceived() { return hangUp != 0; }
 
 GraphicsManager::GraphicsManager() {
   for (int& look : looks_) {
@@ -142,6 +190,15 @@ int GraphicsManager::startUp() {
   // the same rule.
   const bool interruptAtDefault = signalIsDefault(SIGINT);
   const bool terminateAtDefault = signalIsDefault(SIGTERM);
+  // Curses leaves CTRL + \ and a hang-up to their defaults, which end the process with
+  // the terminal still in the game's modes. CTRL + \ ends the game as CTRL + C does; a
+  // hang-up ends it through the game loop, so that the log is closed too.
+  if (signalIsDefault(SIGQUIT)) {
+    handleFromNowOn(SIGQUIT, endOnSignal);
+  }
+  if (signalIsDefault(SIGHUP)) {
+    handleFromNowOn(SIGHUP, noteHangUp);
+  }
   stdScreen_ = initscr();
   buffer_ = newwin(0, 0, 0, 0);
   success = werase(buffer_) != ERR && success;
@@ -171,12 +228,13 @@ int GraphicsManager::startUp() {
   supportedLooks_ = looksOf(termattrs());
   // Without an alternate screen the game's last frame would stay behind the shell.
   alternateScreen_ = hasCapability(tigetstr("smcup"));
+  clearAfterSignal = alternateScreen_ ? 0 : 1;
   if (!alternateScreen_) {
     if (interruptAtDefault) {
-      endOnSignalFromNowOn(SIGINT);
+      handleFromNowOn(SIGINT, endOnSignal);
     }
     if (terminateAtDefault) {
-      endOnSignalFromNowOn(SIGTERM);
+      handleFromNowOn(SIGTERM, endOnSignal);
     }
   }
   success = wattr_on(buffer_, A_BOLD, nullptr) != ERR && success;

@@ -36,12 +36,33 @@ inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
 /// sent: each colour number has a look of video attributes instead, bold unless the
 /// game gives it another. On a terminal without an alternate screen, the screen is
 /// cleared when curses ends, on CTRL + C too, so the shell starts on a blank screen.
+/// CTRL + \ (SIGQUIT) ends the process as CTRL + C does, with status 1 and the terminal
+/// restored; a hang-up (SIGHUP) is noted for the game loop (see hangUpReceived). Both
+/// only where the signal was left at its default.
 class GraphicsManager : public Manager {
  public:
   /// The one graphics manager, created at the first call; it starts curses.
   static GraphicsManager& getInstance();
-  /// Whether curses knows the terminal named by TERM; nothing on screen changes.
+  /// Whether curses knows the terminal named by TERM (a hardcopy one too); nothing on
+  /// screen changes.
   static bool terminalIsKnown();
+  /// Whether curses can drive the terminal named by TERM usefully: it is known, moves
+  /// the cursor to any cell, and is neither a hardcopy nor a generic type (such as
+  /// "dumb"). Nothing on screen changes.
+  static bool terminalIsUsable();
+  /// What terminalFault says of a type curses does not know (or an empty one); curses
+  /// cannot tell a generic type such as "unknown" from one it does not know.
+  static constexpr const char* UNKNOWN_TERMINAL = "is unknown";
+  /// What terminalFault says of a hardcopy type.
+  static constexpr const char* HARDCOPY_TERMINAL = "is a hardcopy terminal";
+  /// Why curses cannot drive the terminal type usefully, as a phrase to follow the
+  /// type's name: UNKNOWN_TERMINAL, HARDCOPY_TERMINAL or "cannot move the cursor"; null
+  /// when it can. The same pointer for the same reason. A running screen is left as it
+  /// was.
+  static const char* terminalFault(const std::string& term);
+  /// Whether the process has been sent a hang-up since the graphics manager started;
+  /// the game loop then ends the game with the terminal restored.
+  static bool hangUpReceived();
 
   /// Initialises curses. -1 when a tested curses call failed; start-up still completes.
   int startUp() override;

@@ -65,12 +65,18 @@ int InputManager::startUp() {
     failure = "failed nonl";
   } else if (noecho() == ERR) {
     failure = "failed noecho";
-  } else if (curs_set(0) == ERR) {
-    failure = "failed curs_set";
-  } else if (nodelay(screen, TRUE) == ERR) {
-    failure = "failed nodelay";
-  } else if (mousemask(BUTTON1_CLICKED, nullptr) == 0) {
-    failure = "failed mouse";
+  }
+  // A terminal that cannot hide its cursor (vt100, xterm-mono) still plays: the cursor
+  // shows, and everything else, the mouse too, is set up as on any other.
+  if (failure == nullptr) {
+    if (curs_set(0) == ERR) {
+      log.log("InputManager::startUp()", "%s", "failed curs_set");
+    }
+    if (nodelay(screen, TRUE) == ERR) {
+      failure = "failed nodelay";
+    } else if (mousemask(BUTTON1_CLICKED, nullptr) == 0) {
+      failure = "failed mouse";
+    }
   }
   if (failure != nullptr) {
     log.log("InputManager::startUp()", "%s", failure);
@@ -102,17 +108,17 @@ void InputManager::getInput() {
 
 void InputManager::deliver(int code) {
   if (code == KEY_MOUSE) {
+    // Every mouse report ends here: a wheel notch or another button, which curses
+    // reports without an event to fetch, is no key press.
     MEVENT mouse{};
-    if (getmouse(&mouse) == OK) {
-      if ((mouse.bstate & BUTTON1_CLICKED) != 0) {
-        EventMouse event;
-        event.setMouseX(mouse.x);
-        event.setMouseY(mouse.y);
-        event.setMouseAction(MOUSE_CLICK);
-        onEvent(&event);
-      }
-      return;
+    if (getmouse(&mouse) == OK && (mouse.bstate & BUTTON1_CLICKED) != 0) {
+      EventMouse event;
+      event.setMouseX(mouse.x);
+      event.setMouseY(mouse.y);
+      event.setMouseAction(MOUSE_CLICK);
+      onEvent(&event);
     }
+    return;
   }
   LogManager::getInstance().log("InputManager::getInput()", "key pressed --------- %i", code);
   EventKeyboard event;
