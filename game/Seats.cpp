@@ -29,7 +29,7 @@ int Seats::eventHandler(Event* event) {
     return 0;
   }
   const EventTerminal* const change = static_cast<const EventTerminal*>(event);
-  if (change->hasJoined()) {
+  if (change->isJoined()) {
     take(change->getTerminal());
   } else {
     leave(change->getTerminal());
