@@ -14,14 +14,15 @@ class MatchResult {
   // A new match: nobody alive, nobody named, and a banner that names nobody, so that a
   // match that ends empty never shows the winner of an earlier one.
   void start();
-  // A participant's bike has been placed in the match.
-  void addStarted(Participant participant);
+  // A participant's bike has been placed in the match; a bike 3 or 4 that a player
+  // steers is named as a player when it wins.
+  void addStarted(Participant participant, bool player = false);
   // Books a destroyed bike, known by its colour.
   void bookDeath(int color);
   // The bikes counted alive.
   int getAlive() const { return player1Alive + player2Alive + botsAlive; }
   // Names the winner from the bikes alive now: a player, a computer bike ("AI WINS"), or
-  // nobody (a draw, no banner).
+  // nobody (a draw, no banner). Players 3 and 4 are named like players 1 and 2.
   void nameWinner();
 
   // Set from the decision of the winner to the next step: the deaths booked meanwhile
@@ -40,6 +41,9 @@ class MatchResult {
   // Which computer bikes are alive, for the score: the banner names neither.
   bool bot1Alive = false;
   bool bot2Alive = false;
+  // Whether players ride bikes 3 and 4 in this match.
+  bool bot1Player = false;
+  bool bot2Player = false;
   bool decidingUpdate = false;
   std::optional<Participant> winner;
   std::string winnerText;

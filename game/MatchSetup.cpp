@@ -4,6 +4,7 @@
 #include "BikeAI.h"
 #include "BikePlayer.h"
 #include "Colors.h"
+#include "Seats.h"
 #include "Wall.h"
 
 using namespace brimstack;
@@ -83,7 +84,8 @@ std::optional<Position> MatchSetup::place(Position wanted, Direction heading, in
   return std::nullopt;
 }
 
-std::vector<Participant> MatchSetup::placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength) {
+std::vector<Participant> MatchSetup::placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength,
+                                                const Seats* seats) {
   struct Corner {
     Participant participant;
     Position start;
@@ -107,17 +109,13 @@ std::vector<Participant> MatchSetup::placeBikes(const std::array<bool, PARTICIPA
       continue;
     }
     const int color = colors::PARTICIPANT_COLORS[index];
-    switch (corner.participant) {
-      case Participant::PLAYER1:
-        new BikePlayer(corner.heading, color, *start, wallLength, PLAYER1, kBikeSpeed);
-        break;
-      case Participant::PLAYER2:
-        new BikePlayer(corner.heading, color, *start, wallLength, PLAYER2, kBikeSpeed);
-        break;
-      case Participant::BOT1:
-      case Participant::BOT2:
-        new BikeAI(corner.heading, color, *start, wallLength, kBikeSpeed);
-        break;
+    const bool joined = seats != nullptr && seats->getJoined(corner.participant);
+    if (corner.participant == Participant::PLAYER1 || corner.participant == Participant::PLAYER2 || joined) {
+      BikePlayer* const bike =
+          new BikePlayer(corner.heading, color, *start, wallLength, static_cast<Player>(index), kBikeSpeed);
+      bike->setSeats(seats);
+    } else {
+      new BikeAI(corner.heading, color, *start, wallLength, kBikeSpeed);
     }
     started.push_back(corner.participant);
   }
