@@ -150,4 +150,40 @@ TEST(EnginePackage, ExampleGameBuildsAgainstThePrefixAndPlays) {
   EXPECT_TRUE(hasLine(installed::linesOf(installed::readFile(build + "/brimstack.log")), "Log Closed"));
 }
 
+// docs/ENGINE.md's lines for a build without CMake, run as the guide writes them: the
+// engine installed into $HOME/.local, PKG_CONFIG_PATH exported, the outside program
+// compiled as main.cpp; pkg-config finds nothing in a prefix of one's own without it.
+TEST(EngineGuide, PkgConfigLinesBuildAProgramAsWritten) {
+  if (!installed::engineFlags().empty()) {
+    GTEST_SKIP() << "the guide's compiler line has none of the sanitizer flags that the sanitized engine needs";
+  }
+  const char* const starts[] = {"cmake --install build ", "export PKG_CONFIG_PATH=", "c++ -std=c++17 main.cpp "};
+  std::vector<std::string> lines;
+  for (const std::string& line : installed::linesOf(installed::readFile(e2e::sourceDir() + "/docs/ENGINE.md"))) {
+    for (const char* start : starts) {
+      if (line.rfind(std::string("    ") + start, 0) == 0) {
+        lines.push_back(line.substr(4));
+      }
+    }
+  }
+  ASSERT_EQ(lines.size(), 3U) << "the guide's install, export and compiler lines";
+  const std::string dir = installed::makeTempDir("quazor-guide");
+  ASSERT_FALSE(dir.empty());
+  fs::create_directory(dir + "/home");
+  fs::create_directory_symlink(installed::buildDir(), dir + "/build");
+  fs::copy_file(kOutside + "/main.cpp", dir + "/main.cpp");
+  std::string script = "cd " + shellQuote(dir) + " && export HOME=" + shellQuote(dir + "/home") + " PATH=" +
+                       shellQuote(fs::path(installed::cmakeCommand()).parent_path().string()) +
+                       ":\"$PATH\" && unset PKG_CONFIG_PATH";
+  for (const std::string& line : lines) {
+    script += " && " + line;
+  }
+  const installed::Result built = installed::run(script);
+  ASSERT_EQ(built.status, 0) << script << "\n" << built.out << built.err;
+  const std::vector<std::string> log = runAndReadLog(dir + "/game");
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(hasLine(log, kOutsideLine));
+  EXPECT_NE(log.back().find("Log Closed"), std::string::npos) << log.back();
+}
+
 }  // namespace
