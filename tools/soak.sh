@@ -89,6 +89,11 @@ cleanup() {
   if [ "${SOAK_KEEP:-0}" != 1 ]; then rm -rf "$work/game"; fi
 }
 trap cleanup EXIT
+# Killed outright (SIGKILL runs no trap), the script would leave its tmux server and the
+# game running: a watchdog in a session of its own ends the server once the script is
+# gone, and the server's end hangs up on the game.
+setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; tmux -S "$2" kill-server 2>/dev/null' \
+  soak-watchdog "$$" "$socket" </dev/null >/dev/null 2>&1 &
 
 # A small quarantine keeps freed blocks from piling up inside AddressSanitizer, so that
 # the resident memory reflects what the game holds; recently freed blocks are still
@@ -149,7 +154,7 @@ log_bytes() {
 }
 (
   largest=0
-  while :; do
+  while kill -0 "$$" 2>/dev/null; do
     now=$(log_bytes)
     if [ "$now" -gt "$largest" ]; then
       largest=$now
