@@ -2,6 +2,8 @@
 // server, which daemonised and is no child of the test, nor the game in it. Each case
 // starts a game the way tests start one, in a child process that stands for the test,
 // kills that child with SIGKILL, and waits for the server and the game to be gone.
+// The robustness suite's GameSession puts a shell in front of the game, so there the
+// game is a child of the pane's program, not the program itself.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Command.h"
+#include "GameSession.h"
 #include "Tmux.h"
 #include "Watchdog.h"
 
@@ -32,12 +35,30 @@ struct Started {
   std::string socket;
 };
 
-// How the child starts the game: through the tmux driver, or with a command line that
-// starts a tmux server of its own (as tools/soak.sh does, and quazor --host).
-enum class Way { Driver, CommandLine };
-void PrintTo(Way way, std::ostream* out) { *out << (way == Way::Driver ? "the driver" : "a command line"); }
+// How the child starts the game: through the tmux driver, through GameSession, or with
+// a command line that starts a tmux server of its own (as tools/soak.sh does, and
+// quazor --host).
+enum class Way { Driver, Session, CommandLine };
+const char* nameOf(Way way) {
+  switch (way) {
+    case Way::Driver:
+      return "Driver";
+    case Way::Session:
+      return "GameSession";
+    case Way::CommandLine:
+      return "CommandLine";
+  }
+  return "Unknown";
+}
+void PrintTo(Way way, std::ostream* out) { *out << nameOf(way); }
 
-std::string nameOf(pid_t pid) {
+// The newest child of a process, 0 when it has none.
+pid_t childOf(pid_t parent) {
+  const command::Result found = command::run("pgrep -n -P " + std::to_string(parent));
+  return found.status == 0 ? static_cast<pid_t>(std::atol(found.out.c_str())) : 0;
+}
+
+std::string commandNameOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
   std::getline(in, name);
@@ -66,6 +87,17 @@ std::string nameOf(pid_t pid) {
       reportAndWait(none, out);
     }
     reportAndWait(tmux.format("#{pid}") + " " + tmux.format("#{pane_pid}") + " " + tmux.format("#{socket_path}"),
+                  out);
+  }
+  if (way == Way::Session) {
+    robust::GameSession session(80, 24);
+    session.startIn(gameDir);
+    if (!session.reach(robust::Screen::Title)) {
+      reportAndWait(none, out);
+    }
+    e2e::Tmux& tmux = session.tmux();
+    const pid_t shell = static_cast<pid_t>(std::atol(tmux.format("#{pane_pid}").c_str()));
+    reportAndWait(tmux.format("#{pid}") + " " + std::to_string(childOf(shell)) + " " + tmux.format("#{socket_path}"),
                   out);
   }
   const std::string tmux = "tmux -S " + e2e::shellQuote(scratch + "/socket") + " -f /dev/null";
@@ -107,8 +139,8 @@ TEST_P(Leftovers, AKilledTestLeavesNeitherServerNorGame) {
   e2e::removeAtExit(std::filesystem::path(started.socket).parent_path().string());
   ASSERT_GT(started.server, 0) << "the child did not start the game";
   ASSERT_GT(started.game, 0);
-  EXPECT_EQ(nameOf(started.server), "tmux: server");
-  EXPECT_EQ(nameOf(started.game), "quazor");
+  EXPECT_EQ(commandNameOf(started.server), "tmux: server");
+  EXPECT_EQ(commandNameOf(started.game), "quazor");
   const unsigned long long serverStart = e2e::processStartTime(started.server);
   const unsigned long long gameStart = e2e::processStartTime(started.game);
   ASSERT_NE(serverStart, 0U);
@@ -135,9 +167,7 @@ TEST_P(Leftovers, AKilledTestLeavesNeitherServerNorGame) {
   kill(started.server, SIGKILL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Leftovers, testing::Values(Way::Driver, Way::CommandLine),
-                         [](const testing::TestParamInfo<Way>& info) {
-                           return info.param == Way::Driver ? "Driver" : "CommandLine";
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, Leftovers, testing::Values(Way::Driver, Way::Session, Way::CommandLine),
+                         [](const testing::TestParamInfo<Way>& info) { return std::string(nameOf(info.param)); });
 
 }  // namespace
