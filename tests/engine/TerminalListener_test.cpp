@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <brimstack/GraphicsManager.h>
+#include <brimstack/InputManager.h>
 #include <brimstack/TerminalLender.h>
 #include <brimstack/TerminalRequest.h>
 #include "Harness.h"
@@ -277,11 +278,12 @@ TEST_F(TerminalListenerTest, AGoodRequestAddsTheTerminalWithTheConnectionAsItsLi
             1)
       << harness::logText();
 
-  // The graphics manager gives the terminal back when asked on the link, and then
-  // closes the link.
+  // The engine gives the terminal back when asked on the link, and then closes the
+  // link: the input manager notices the request when it reads the terminals.
   ASSERT_TRUE(lender.askBack());
   bool closed = false;
   for (int step = 0; step < 300 && !closed; ++step) {
+    InputManager::getInstance().getInput();
     graphics.swapBuffers();
     closed = lender.waitForClose(-1, 10) == TerminalLender::Waited::CLOSED;
   }
