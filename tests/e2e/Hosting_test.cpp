@@ -62,16 +62,16 @@ int columnOf(e2e::Tmux& tmux, const std::string& text) {
 
 // A terminal that runs a command in rounds: each round notes the terminal's modes
 // before and after it, its exit status and its standard error in files of its own, and
-// then waits for Enter to run the command again. A shell in front of it ignores CTRL + C,
-// as a login shell does.
+// then waits for Enter to run the command again. A shell in front of it outlives CTRL + C
+// and CTRL + \, as a login shell does.
 class Terminal {
  public:
   Terminal(int columns, int rows) : tmux_(columns, rows), dir_(e2e::makeTempDir("quazor-terminal")) {}
 
   void run(const std::string& command, const std::string& term) {
     const std::string script =
-        "trap : INT; n=1; while :; do stty -a > before.$n; " + command +
-        " 2> err.$n; echo $? > status.$n; stty -a > after.$n; echo \"round $n over\"; n=$((n + 1)); "
+        "trap : INT QUIT; n=1; while :; do stty -a > before.$n; " + command +
+        " 2> err.$n; s=$?; stty -a > after.$n; echo $s > status.$n; echo \"round $n over\"; n=$((n + 1)); "
         "read -r line || exit 0; done";
     tmux_.start("/bin/sh -c " + shellQuote(script), dir_, term);
   }
@@ -129,8 +129,9 @@ class JoinedTerminals : public e2e::GameFixture<> {
     ASSERT_TRUE(host_->tmux().waitFor(kTitlePrompt, kWait)) << host_->tmux().screen();
   }
   std::string hostCommand() const {
-    return "cd " + shellQuote(dir_) + " && env QUAZOR_HOST_SOCKET=" + shellQuote(socket_) + " " +
-           shellQuote(e2e::quazorBinary());
+    // In a subshell: the round's files stay in the terminal's own folder.
+    return "(cd " + shellQuote(dir_) + " && exec env QUAZOR_HOST_SOCKET=" + shellQuote(socket_) + " " +
+           shellQuote(e2e::quazorBinary()) + ")";
   }
   // A terminal of the size and type that joins the game.
   Terminal& join(int columns, int rows, const std::string& term) {
@@ -206,6 +207,8 @@ struct Leaving {
   const char* name;
   std::vector<std::string> keys;  // none: the terminal hangs up
 };
+
+void PrintTo(const Leaving& leaving, std::ostream* out) { *out << leaving.name; }
 
 class JoinedTerminalLeaves : public JoinedTerminals, public testing::WithParamInterface<Leaving> {};
 
