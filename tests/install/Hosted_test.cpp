@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,10 +58,28 @@ class Hosting : public testing::Test {
   }
 
   // The command line of the installed quazor with its arguments, in the player's
-  // environment with the changes given.
-  std::string quazor(const std::string& arguments, std::vector<std::string> changes = {}) const {
-    changes.insert(changes.begin(), {"-u", "XDG_STATE_HOME", "HOME=" + home_, "XDG_RUNTIME_DIR=" + runtime_});
-    return installed::commandLine(prefix_ + "/" + installed::kCommand, changes) + " " + arguments;
+  // environment with the changes given: "-u NAME" pairs, which env takes only before
+  // any assignment, and assignments.
+  std::string quazor(const std::string& arguments, const std::vector<std::string>& changes = {}) const {
+    std::vector<std::string> unset = {"-u", "XDG_STATE_HOME"};
+    std::vector<std::string> set;
+    for (size_t i = 0; i < changes.size(); ++i) {
+      if (changes[i] == "-u" && i + 1 < changes.size()) {
+        unset.insert(unset.end(), {"-u", changes[++i]});
+      } else {
+        set.push_back(changes[i]);
+      }
+    }
+    const auto isUnset = [&](const std::string& name) {
+      return std::find(unset.begin(), unset.end(), name) != unset.end();
+    };
+    std::vector<std::string> environment = unset;
+    environment.push_back("HOME=" + home_);
+    if (!isUnset("XDG_RUNTIME_DIR")) {
+      environment.push_back("XDG_RUNTIME_DIR=" + runtime_);
+    }
+    environment.insert(environment.end(), set.begin(), set.end());
+    return installed::commandLine(prefix_ + "/" + installed::kCommand, environment) + " " + arguments;
   }
   std::string state() const { return home_ + "/.local/state/quazor"; }
   std::string log() const { return installed::readFile(state() + "/brimstack.log"); }
