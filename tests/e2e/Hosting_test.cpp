@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "GameFixture.h"
@@ -122,9 +124,9 @@ class JoinedTerminals : public e2e::GameFixture<> {
     e2e::GameFixture<>::TearDown();
   }
 
-  // The game hosted at the socket, in the fixture's 100 x 30 pane.
-  void host() {
-    host_ = std::make_unique<Terminal>(100, 30);
+  // The game hosted at the socket, in a terminal of that size.
+  void host(int columns = 100, int rows = 30) {
+    host_ = std::make_unique<Terminal>(columns, rows);
     host_->run(hostCommand(), "screen-256color");
     ASSERT_TRUE(host_->tmux().waitFor(kTitlePrompt, kWait)) << host_->tmux().screen();
   }
@@ -199,6 +201,70 @@ TEST_F(JoinedTerminals, OneGameServesBothTerminalsEachWithItsOwnColours) {
   EXPECT_TRUE(waitUntil([&] { return gameProcesses() == 0; }));
   EXPECT_NE(log().find("Log Closed"), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::symlink_status(socket_))) << "the socket outlived the game";
+}
+
+// The cells of the screen drawn in a colour (see e2e::Cell), as column and row.
+std::vector<std::pair<int, int>> cellsIn(e2e::Tmux& tmux, int colour) {
+  std::vector<std::pair<int, int>> found;
+  const e2e::Grid grid = tmux.cells();
+  for (size_t row = 0; row < grid.size(); ++row) {
+    for (size_t column = 0; column < grid[row].size(); ++column) {
+      if (grid[row][column].ch != ' ' && grid[row][column].foreground == colour) {
+        found.emplace_back(static_cast<int>(column), static_cast<int>(row));
+      }
+    }
+  }
+  return found;
+}
+bool anyOffRow(const std::vector<std::pair<int, int>>& cells, int row) {
+  return std::any_of(cells.begin(), cells.end(), [row](const auto& cell) { return cell.second != row; });
+}
+// Whether the cells that lie off the row all lie in one column.
+bool offRowInOneColumn(const std::vector<std::pair<int, int>>& cells, int row) {
+  int column = -1;
+  for (const auto& cell : cells) {
+    if (cell.second == row) {
+      continue;
+    }
+    if (column >= 0 && cell.first != column) {
+      return false;
+    }
+    column = cell.first;
+  }
+  return column >= 0;
+}
+
+// The host's arrows steer player 1 (green) and the joined terminal's arrows player 2
+// (red); once a terminal has joined, the host's w a s d steer nothing. The terminals are
+// tall, so that a bike turned across the arena is still riding when the next key comes.
+TEST_F(JoinedTerminals, EachTerminalsArrowsSteerItsOwnBike) {
+  constexpr int kGreen = 2;
+  constexpr int kRed = 1;
+  host(110, 44);
+  Terminal& friendly = join(100, 40, "vt100");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  friendly.tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"Space"});
+  e2e::Tmux& screen = host_->tmux();
+  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kGreen).empty() && !cellsIn(screen, kRed).empty(); }))
+      << screen.screenWithColours();
+  const int greenRow = cellsIn(screen, kGreen).front().second;
+  const int redRow = cellsIn(screen, kRed).front().second;
+  ASSERT_LT(greenRow, redRow);
+
+  // The host's w (player 2's up on a keyboard of its own) and then its Down: player 1
+  // turns down, player 2 rides on along its row.
+  screen.keys({"w", "Down"});
+  ASSERT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kGreen), greenRow); })) << screen.screenWithColours();
+  EXPECT_FALSE(anyOffRow(cellsIn(screen, kRed), redRow)) << screen.screenWithColours();
+
+  // The joined terminal's Left (player 1's way out of its column, were it steering
+  // player 1) and then its Up: player 2 turns up, player 1 rides on down its column.
+  friendly.tmux().keys({"Left", "Up"});
+  ASSERT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kRed), redRow); })) << screen.screenWithColours();
+  EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kGreen), greenRow)) << screen.screenWithColours();
+  EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kRed), redRow)) << screen.screenWithColours();
 }
 
 // CTRL + C, CTRL + \ and a hang-up on the joined side give that terminal back and the
