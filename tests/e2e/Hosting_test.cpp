@@ -141,7 +141,17 @@ class JoinedTerminals : public e2e::GameFixture<> {
     joined_.back()->run(shellQuote(e2e::joinBinary()) + " " + shellQuote(socket_), term);
     return *joined_.back();
   }
+  // A terminal of the size and type that watches the game.
+  Terminal& watch(int columns, int rows, const std::string& term) {
+    joined_.push_back(std::make_unique<Terminal>(columns, rows));
+    joined_.back()->run(shellQuote(e2e::joinBinary()) + " --spectator " + shellQuote(socket_), term);
+    return *joined_.back();
+  }
   int joinedLines() const { return countOf(log(), " joined as a player, TERM "); }
+  // Waits until the game has read the key (by its curses code) count times in all.
+  bool waitForKey(int code, int count) const {
+    return waitUntil([&] { return countOf(log(), "key pressed --------- " + std::to_string(code) + "\n") >= count; });
+  }
   // The processes running the game program in the game's folder.
   int gameProcesses() const {
     int count = 0;
@@ -374,6 +384,86 @@ TEST_F(JoinedTerminals, AFifthTerminalIsRefusedOnceFourPlay) {
   EXPECT_EQ(fifth.modesAfter(), fifth.modesBefore());
   EXPECT_EQ(joinedLines(), 3);
   EXPECT_EQ(countOf(log(), ": full: every seat is taken"), 1) << log();
+}
+
+// A second joined terminal takes computer bike 1's seat: it is Player3 in the menu, its
+// key 3 lets it take part, and its arrows steer that bike, a player's bike now.
+TEST_F(JoinedTerminals, AThirdTerminalIsPlayer3AndSteersBike3) {
+  constexpr int kBlue = 4;
+  host();
+  join(80, 24, "vt100");
+  Terminal& third = join(80, 24, "vt100");
+  ASSERT_TRUE(third.tmux().waitFor(kTitlePrompt, kWait)) << third.tmux().screen();
+  EXPECT_EQ(countOf(log(), "Terminal 2 takes the seat of Player3"), 1) << log();
+  third.tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor("Player3", kWait)) << host_->tmux().screen();
+  EXPECT_EQ(host_->tmux().screen().find("Bot1"), std::string::npos) << host_->tmux().screen();
+  third.tmux().keys({"3"});
+  ASSERT_TRUE(host_->tmux().waitUntil([](const std::string& screen) { return countOf(screen, "ENABLED") == 3; },
+                                      kWait))
+      << host_->tmux().screen();
+  third.tmux().keys({"Space"});
+  e2e::Tmux& screen = host_->tmux();
+  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kBlue).empty(); })) << screen.screenWithColours();
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "inside bikePlayer") == 3; })) << "bike 3 is no player's bike";
+  const int blueRow = cellsIn(screen, kBlue).front().second;
+  third.tmux().keys({"Up"});
+  EXPECT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kBlue), blueRow); })) << screen.screenWithColours();
+}
+
+// A spectator sees every screen, takes no seat and never shrinks the game: its Space and
+// its 1 change nothing, and a match larger than its terminal says how large to make it.
+// Its keys are seen to have been read (the log) before the host's next key, whose effect
+// on the screen shows that the spectator's came and went.
+TEST_F(JoinedTerminals, ASpectatorSeesTheGameAndMovesNothing) {
+  host(100, 30);
+  const int titleColumn = columnOf(host_->tmux(), kTitlePrompt);
+  Terminal& watcher = watch(60, 20, "xterm-256color");
+  // The title's picture; its prompt lies below the spectator's last row.
+  ASSERT_TRUE(watcher.tmux().waitFor("###    ###", kWait)) << watcher.tmux().screen();
+  EXPECT_EQ(countOf(log(), " joined as a spectator, TERM xterm-256color (process "), 1) << log();
+  EXPECT_EQ(countOf(log(), " takes the seat of "), 0) << log();
+  EXPECT_EQ(columnOf(host_->tmux(), kTitlePrompt), titleColumn) << "the spectator shrank the title";
+
+  watcher.tmux().keys({"Space"});
+  ASSERT_TRUE(waitForKey(' ', 1)) << log();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  EXPECT_TRUE(watcher.tmux().waitFor("Wall Length", kWait)) << watcher.tmux().screen();
+
+  watcher.tmux().keys({"1"});
+  ASSERT_TRUE(waitForKey('1', 1)) << log();
+  host_->tmux().keys({"Down"});
+  ASSERT_TRUE(host_->tmux().waitFor("49", kWait)) << host_->tmux().screen();
+  EXPECT_EQ(countOf(host_->tmux().screen(), "ENABLED"), 2) << host_->tmux().screen();
+
+  host_->tmux().keys({"Space"});
+  EXPECT_TRUE(watcher.tmux().waitFor("make it at least 100 x 30", kWait)) << watcher.tmux().screen();
+  EXPECT_EQ(host_->tmux().rows().front(), std::string(100, '#')) << host_->tmux().screen();
+
+  // q leaves, and gives the terminal back; the game plays on.
+  watcher.tmux().keys({"q"});
+  EXPECT_EQ(watcher.status(), 0) << watcher.err();
+  watcher.expectGivenBack();
+  EXPECT_FALSE(host_->tmux().dead());
+  EXPECT_EQ(gameProcesses(), 1);
+}
+
+TEST_F(JoinedTerminals, ANinthSpectatorIsRefused) {
+  host();
+  for (int place = 1; place <= 8; ++place) {
+    watch(40, 12, "vt100");
+  }
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), " joined as a spectator, TERM vt100 ") == 8; })) << log();
+  Terminal& ninth = watch(40, 12, "vt100");
+  EXPECT_EQ(ninth.status(), 1);
+  EXPECT_EQ(ninth.err(), "quazor: the hosted game has all the spectators it takes (8)\n");
+  EXPECT_EQ(ninth.modesAfter(), ninth.modesBefore());
+  EXPECT_EQ(countOf(log(), ": full: every spectator's place is taken"), 1) << log();
+  // The players' seats are apart from the spectators' places.
+  Terminal& player = join(80, 24, "vt100");
+  EXPECT_TRUE(player.tmux().waitFor(kTitlePrompt, kWait)) << player.tmux().screen();
+  EXPECT_EQ(joinedLines(), 1);
 }
 
 TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {
