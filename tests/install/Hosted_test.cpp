@@ -185,8 +185,28 @@ TEST_F(Hosting, WithoutARuntimeFolderTheSocketLiesInTheStateFolder) {
   EXPECT_FALSE(expanded());
 }
 
-TEST_F(Hosting, BothOptionsNeedATerminal) {
-  for (const std::string option : {"--host", "--join"}) {
+// quazor --watch lends a terminal that only watches; it leaves with q, and the game
+// ending gives it back too.
+TEST_F(Hosting, AnotherTerminalWatches) {
+  installed::Session hosting;
+  host(hosting);
+  ASSERT_TRUE(hosting.tmux().waitFor(installed::kTitlePrompt, kWait)) << hosting.tmux().screen();
+  std::string err;
+  installed::Session watching;
+  watching.start(quazor("--watch", {"TERM=vt100"}), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(watching.tmux().waitFor(installed::kTitlePrompt, kWait)) << watching.tmux().screen();
+  EXPECT_EQ(e2e::countOf(log(), " joined as a spectator, TERM vt100 (process "), 1) << log();
+  EXPECT_EQ(e2e::countOf(log(), " joined as a player"), 0) << log();
+  hosting.tmux().keys({"q"});
+  EXPECT_EQ(hosting.waitForStatus(), 0);
+  EXPECT_EQ(watching.waitForStatus(), 0);
+  // With nothing hosted any more.
+  EXPECT_EQ(inTerminal(quazor("--watch"), err), 1);
+  EXPECT_EQ(err, "quazor: no game is hosted; start one with quazor --host\n");
+}
+
+TEST_F(Hosting, EveryOptionOfAHostedGameNeedsATerminal) {
+  for (const std::string option : {"--host", "--join", "--watch"}) {
     SCOPED_TRACE(option);
     const installed::Result result = installed::run(quazor(option));
     EXPECT_EQ(result.status, 1);
@@ -384,7 +404,7 @@ TEST_F(Hosting, TheJoinProgramLiesBesideTheGameProgram) {
 }
 
 TEST_F(Hosting, AnotherArgumentBesideTheOptionIsRefused) {
-  for (const std::string arguments : {"--host --join", "--join --version"}) {
+  for (const std::string arguments : {"--host --join", "--join --version", "--watch --host"}) {
     SCOPED_TRACE(arguments);
     const installed::Result result = installed::run(quazor(arguments));
     EXPECT_EQ(result.status, 2);
