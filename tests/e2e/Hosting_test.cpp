@@ -481,6 +481,15 @@ TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {
   EXPECT_EQ(gameProcesses(), 1);
   host_->tmux().keys({"Space"});
   EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+
+  // Nobody joined: the steps of the hosted game hold no line of its socket or its seats.
+  host_->tmux().keys({"q"});
+  EXPECT_EQ(host_->status(), 0) << host_->err();
+  const std::string all = log();
+  EXPECT_NE(all.find("Log Closed"), std::string::npos);
+  EXPECT_NE(all.find("State is now MENU"), std::string::npos);
+  EXPECT_EQ(countOf(all, "OBJECT TYPE = hostedgame"), 0);
+  EXPECT_EQ(countOf(all, "OBJECT TYPE = seats"), 0);
 }
 
 }  // namespace

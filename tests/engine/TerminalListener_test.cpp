@@ -291,6 +291,35 @@ TEST_F(TerminalListenerTest, AGoodRequestAddsTheTerminalWithTheConnectionAsItsLi
   EXPECT_FALSE(graphics.hasTerminal(joined[0]));
 }
 
+// Set on the input manager, the listener is polled by every read, which takes in a lent
+// terminal there and then; unset, nothing is taken in.
+TEST_F(TerminalListenerTest, TheInputManagerTakesInALentTerminalAtEachRead) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  InputManager& input = InputManager::getInstance();
+  const auto listener = listening();
+  input.setTerminalListener(listener.get());
+  Pty first;
+  Pty second;
+  ASSERT_GE(first.slave, 0);
+  ASSERT_GE(second.slave, 0);
+  TerminalLender taken;
+  ASSERT_EQ(taken.connect(path_), TerminalLender::Connected::YES);
+  ASSERT_TRUE(taken.lend(first.slave, TerminalRequest(false, "vt100")));
+  input.getInput();
+  std::string answer;
+  EXPECT_EQ(taken.waitForAnswer(-1, 0, answer), TerminalLender::Waited::READY);
+  EXPECT_EQ(answer, TERMINAL_REPLY_OK);
+  EXPECT_EQ(graphics.getTerminals().size(), 1U);
+
+  input.setTerminalListener(nullptr);
+  TerminalLender waiting;
+  ASSERT_EQ(waiting.connect(path_), TerminalLender::Connected::YES);
+  ASSERT_TRUE(waiting.lend(second.slave, TerminalRequest(false, "vt100")));
+  input.getInput();
+  EXPECT_EQ(waiting.waitForAnswer(-1, 0, answer), TerminalLender::Waited::TIMED_OUT);
+  EXPECT_EQ(graphics.getTerminals().size(), 1U);
+}
+
 // Every refusal answers with its reason, closes the connection and keeps no descriptor.
 TEST_F(TerminalListenerTest, RefusesABadRequestWithItsReason) {
   GraphicsManager::getInstance();
