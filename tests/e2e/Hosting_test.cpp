@@ -277,11 +277,12 @@ TEST_F(JoinedTerminals, EachTerminalsArrowsSteerItsOwnBike) {
   EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kRed), redRow)) << screen.screenWithColours();
 }
 
-// CTRL + C, CTRL + \ and a hang-up on the joined side give that terminal back and the
-// game plays on; the terminal can join again later.
+// q, CTRL + C, CTRL + \ and a hang-up on the joined side give that terminal back and
+// the game plays on; the terminal can join again later.
 struct Leaving {
   const char* name;
   std::vector<std::string> keys;  // none: the terminal hangs up
+  int status;                     // quazor-join's
 };
 
 void PrintTo(const Leaving& leaving, std::ostream* out) { *out << leaving.name; }
@@ -296,11 +297,11 @@ TEST_P(JoinedTerminalLeaves, TheJoinedTerminalLeavesAndTheGamePlaysOn) {
     friendly.tmux().hangUp();
   } else {
     friendly.tmux().keys(GetParam().keys);
-    EXPECT_EQ(friendly.status(), 1) << friendly.err();
+    EXPECT_EQ(friendly.status(), GetParam().status) << friendly.err();
     EXPECT_EQ(friendly.err(), "");
     friendly.expectGivenBack();
   }
-  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "terminal 1 left") == 1; })) << log();
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "terminal 1 left the game") == 1; })) << log();
   host_->tmux().keys({"Space"});
   EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
   EXPECT_EQ(gameProcesses(), 1);
@@ -320,8 +321,8 @@ TEST_P(JoinedTerminalLeaves, TheJoinedTerminalLeavesAndTheGamePlaysOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalLeaves,
-                         testing::Values(Leaving{"CtrlC", {"C-c"}}, Leaving{"CtrlBackslash", {"C-\\"}},
-                                         Leaving{"HangUp", {}}),
+                         testing::Values(Leaving{"Q", {"q"}, 0}, Leaving{"CtrlC", {"C-c"}, 1},
+                                         Leaving{"CtrlBackslash", {"C-\\"}, 1}, Leaving{"HangUp", {}, 1}),
                          [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
 // The engine reads a joined terminal's size every step: nothing needs to pass it on.
