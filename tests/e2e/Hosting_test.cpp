@@ -153,18 +153,19 @@ class JoinedTerminals : public e2e::GameFixture<> {
     return waitUntil([&] { return countOf(log(), "key pressed --------- " + std::to_string(code) + "\n") >= count; });
   }
   // The processes running the game program in the game's folder.
-  int gameProcesses() const {
-    int count = 0;
+  int gameProcesses() const { return static_cast<int>(gamePids().size()); }
+  std::vector<pid_t> gamePids() const {
+    std::vector<pid_t> pids;
     std::error_code error;
     const fs::path program = fs::canonical(e2e::quazorBinary(), error);
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
       std::error_code gone;
       if (fs::read_symlink(entry.path() / "exe", gone) == program &&
           fs::read_symlink(entry.path() / "cwd", gone) == fs::canonical(dir_, gone)) {
-        ++count;
+        pids.push_back(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
       }
     }
-    return count;
+    return pids;
   }
 
   std::string sockets_;
@@ -324,6 +325,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalLeaves,
                          testing::Values(Leaving{"Q", {"q"}, 0}, Leaving{"CtrlC", {"C-c"}, 1},
                                          Leaving{"CtrlBackslash", {"C-\\"}, 1}, Leaving{"HangUp", {}, 1}),
                          [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+
+// A game that dies cannot give the terminal back: the joining command puts the modes
+// back itself and says what is left to do.
+TEST_F(JoinedTerminals, AJoinedTerminalOfAGameThatDiesIsToldSo) {
+  host();
+  Terminal& friendly = join(80, 24, "vt100");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  const std::vector<pid_t> games = gamePids();
+  ASSERT_EQ(games.size(), 1U);
+  ASSERT_EQ(kill(games.front(), SIGKILL), 0);
+  EXPECT_EQ(friendly.status(), 1);
+  EXPECT_EQ(friendly.err(),
+            "quazor: the hosted game ended without giving this terminal back; type reset to set it right\n");
+  EXPECT_EQ(friendly.modesAfter(), friendly.modesBefore());
+}
 
 // The engine reads a joined terminal's size every step: nothing needs to pass it on.
 TEST_F(JoinedTerminals, AJoinedTerminalsNewSizeReachesTheGame) {
