@@ -1,5 +1,7 @@
 #include "MatchResult.h"
 
+#include <algorithm>
+
 #include "Colors.h"
 
 void MatchResult::start() {
@@ -9,10 +11,12 @@ void MatchResult::start() {
   bot1Alive = false;
   bot2Alive = false;
   decidingUpdate = false;
+  riding.clear();
   nameWinner();
 }
 
-void MatchResult::addStarted(Participant participant) {
+void MatchResult::addStarted(Participant participant, std::int64_t bike) {
+  riding.push_back(bike);
   switch (participant) {
     case Participant::PLAYER1:
       ++player1Alive;
@@ -31,7 +35,12 @@ void MatchResult::addStarted(Participant participant) {
   }
 }
 
-void MatchResult::bookDeath(int color) {
+bool MatchResult::bookDeath(int color, std::int64_t bike) {
+  const auto found = std::find(riding.begin(), riding.end(), bike);
+  if (found == riding.end()) {
+    return false;
+  }
+  riding.erase(found);
   if (color == colors::GREEN) {
     player1Alive = 0;
   } else if (color == colors::RED) {
@@ -44,6 +53,7 @@ void MatchResult::bookDeath(int color) {
       bot2Alive = false;
     }
   }
+  return true;
 }
 
 void MatchResult::nameWinner() {

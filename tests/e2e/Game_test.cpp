@@ -335,10 +335,8 @@ void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 
 class Match : public Game, public testing::WithParamInterface<MatchCase> {};
 
-// Nobody steering, player 1 (column 2, heading right) has 77 cells to go to the right
-// border and player 2 (column 78, heading left) 78 to the left one at the same speed:
-// player 1 crashes one step earlier.
-// Player 2 steering down reaches the bottom border within a few steps.
+// Player 1 steering up reaches the top border within a few steps, and so does player 2
+// steering down the bottom one.
 TEST_P(Match, EndsWithTheWinnerBannerAndSpaceGoesBackToTheTitle) {
   const MatchCase& c = GetParam();
   launch();
@@ -367,7 +365,7 @@ TEST_P(Match, EndsWithTheWinnerBannerAndSpaceGoesBackToTheTitle) {
 }
 
 const MatchCase kMatches[] = {
-    {"NobodySteers", {}, "Player 2 WINS!", kRed},
+    {"Player1SteersIntoTheTop", {"Up"}, "Player 2 WINS!", kRed},
     {"Player2SteersIntoTheBottom", {"s"}, "Player 1 WINS!", kGreen},
 };
 
@@ -399,19 +397,19 @@ TEST_F(Game, MatchShowsTheBorderAndBothBikesWithWholeTrailsInTheirColours) {
   // Both trails are whole from the start cell on, the cell beside it included, which
   // the first step passes over.
   const size_t head1 = rows[4].find('>');
-  const size_t head2 = rows[20].find('<');
+  const size_t head2 = rows[19].find('<');
   ASSERT_NE(head2, std::string::npos) << tmux().screen();
   EXPECT_EQ(rows[4].substr(2, head1 - 2), std::string(head1 - 2, '=')) << "player 1's trail";
   for (size_t x = 2; x <= head1; ++x) {
     EXPECT_EQ(grid[4][x].foreground, kGreen) << "player 1's trail and bike, column " << x;
   }
-  ASSERT_LT(head2, 76U);
-  EXPECT_EQ(rows[20].substr(head2 + 1, 78 - head2), std::string(78 - head2, '=')) << "player 2's trail";
-  for (size_t x = head2; x <= 78; ++x) {
-    EXPECT_EQ(grid[20][x].foreground, kRed) << "player 2's trail and bike, column " << x;
+  ASSERT_LT(head2, 75U);
+  EXPECT_EQ(rows[19].substr(head2 + 1, 77 - head2), std::string(77 - head2, '=')) << "player 2's trail";
+  for (size_t x = head2; x <= 77; ++x) {
+    EXPECT_EQ(grid[19][x].foreground, kRed) << "player 2's trail and bike, column " << x;
   }
   EXPECT_EQ(rows[4][3], '=') << "beside player 1's start cell";
-  EXPECT_EQ(rows[20][77], '=') << "beside player 2's start cell";
+  EXPECT_EQ(rows[19][76], '=') << "beside player 2's start cell";
 }
 
 TEST_F(Game, SpaceDuringAMatchReturnsToTheMenuWithoutBikesOrWalls) {
@@ -492,7 +490,7 @@ TEST_F(Game, AMatchStartedAfterAResizeIsPlayedInsideTheTerminalAsItIsThen) {
     int color;
     int x;
     int y;
-  } starts[] = {{kGreen, 2, 4}, {kRed, 58, 16}, {kBlue, 2, 16}, {kYellow, 58, 4}};
+  } starts[] = {{kGreen, 2, 4}, {kRed, 57, 15}, {kBlue, 2, 15}, {kYellow, 57, 4}};
   e2e::Grid grid;
   const bool lined = tmux().waitUntil(
       [&](const std::string&) {
@@ -586,7 +584,7 @@ TEST_F(Game, PPausesTheMatchUnderItsMessageAndASecondPGoesOnWhereItStopped) {
   ASSERT_TRUE(player1RidesOnFrom(tmux(), head))
       << "player 1 rides on along its row:\n"
       << tmux().screen();
-  EXPECT_NE(tmux().rows()[20].find('<'), std::string::npos) << "player 2 rides on along its row";
+  EXPECT_NE(tmux().rows()[19].find('<'), std::string::npos) << "player 2 rides on along its row";
   EXPECT_EQ(countOf(log(), "Match paused"), 1);
   EXPECT_EQ(countOf(log(), "Match resumed"), 1);
 }
@@ -615,7 +613,7 @@ TEST_F(Game, AMatchPausesWhenTheWindowShrinksUnderItAndPGoesOnOnceItFitsAgain) {
   const Rows whole = tmux().rows();
   EXPECT_EQ(whole[0], std::string(80, '#'));
   EXPECT_EQ(whole[23], std::string(80, '#'));
-  EXPECT_NE(whole[20].find('<'), std::string::npos) << "player 2's corner is back:\n" << tmux().screen();
+  EXPECT_NE(whole[19].find('<'), std::string::npos) << "player 2's corner is back:\n" << tmux().screen();
   const size_t head = player1Head(whole);
   ASSERT_NE(head, std::string::npos);
   press({"p"});
@@ -665,12 +663,12 @@ TEST_F(Game, QInAMatchIsIgnored) {
   EXPECT_FALSE(tmux().dead());
 }
 
-// Nobody steering, player 2 wins the first match; in the second, player 2 steers into
-// the bottom border and player 1 wins.
+// Player 1 steers into the top border and player 2 wins the first match; in the second,
+// player 2 steers into the bottom border and player 1 wins.
 TEST_F(Game, TheGameOverScreenCountsTheWinsOfTheRun) {
   launch();
   toMenu();
-  press({"Space"});
+  press({"Space", "Up"});
   ASSERT_TRUE(waitForTextAt("Player 2 WINS!", 33, 14)) << tmux().screen();
   ASSERT_TRUE(waitForTextAt("Player2   1", screen::kScoreColumn, screen::kScoreRow + 1)) << tmux().screen();
   press({"Space"});

@@ -88,9 +88,9 @@ struct Participant {
 // On 80 x 24, in the order of the menu's keys.
 constexpr Participant kParticipants[] = {
     {"Player1", 2, 4, 2, 4},
-    {"Player2", 65, 19, 78, 20},
-    {"Bot1", 2, 19, 2, 20},
-    {"Bot2", 65, 4, 78, 4},
+    {"Player2", 65, 19, 77, 19},
+    {"Bot1", 2, 19, 2, 19},
+    {"Bot2", 65, 4, 77, 4},
 };
 
 struct MonochromeCase {

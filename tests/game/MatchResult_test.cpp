@@ -114,13 +114,14 @@ TEST_P(SurvivorCrash, DuringTheCountdownChangesNeitherBannerNorTiming) {
 INSTANTIATE_TEST_SUITE_P(StepsAfterTheDecidingCrash, SurvivorCrash, testing::Values(1, 10, 32),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
-// The players ride at each other along one row until they meet. Who moves into whom
-// depends only on the gap between them, and both bikes are destroyed either way.
+// On nine rows the players ride at each other along one row until they meet. Who moves
+// into whom depends only on the gap between them, and both bikes are destroyed either
+// way.
 class HeadOn : public MatchControl, public testing::WithParamInterface<int> {};
 
 TEST_P(HeadOn, PlayersWhoMeetAreBothGoneAndTheGameOverScreenNamesNobody) {
   const int columns = GetParam();
-  start(columns, 8);
+  start(columns, 9);
   reach(GAME);
   Bike* const player1 = bikeOfColor(kGreen);
   Bike* const player2 = bikeOfColor(kRed);
@@ -141,15 +142,23 @@ TEST_P(HeadOn, PlayersWhoMeetAreBothGoneAndTheGameOverScreenNamesNobody) {
   EXPECT_EQ(state(), GAME);
   step();
   ASSERT_EQ(state(), GAME_OVER);
-  expectText("GAME OVER", columns / 2 - 4, 4, kWhite);
-  EXPECT_EQ(textAt(0, 6, static_cast<std::size_t>(columns)), std::string(static_cast<std::size_t>(columns), ' '));
-  expectText("press SPACE to continue", columns / 2 - 11, 7, kWhite);
-  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER") + nonBlank("press SPACE to continue"))
-      << "the prompt stands on the last row; the score has no room below it";
+  // The texts move up to make room for the score below the prompt, in two columns.
+  expectText("GAME OVER", columns / 2 - 4, 1, kWhite);
+  EXPECT_EQ(textAt(0, 3, static_cast<std::size_t>(columns)), std::string(static_cast<std::size_t>(columns), ' '));
+  expectText("press SPACE to continue", columns / 2 - 11, 5, kWhite);
+  const int left = columns / 2 - 12;
+  expectText("Draws", left + 14, 7, kWhite);
+  expectText("1", left + 24, 7, kWhite);
+  int scoreCells = 0;
+  for (const char* name : screen::kScoreNames) {
+    scoreCells += nonBlank(name) + 1;
+  }
+  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER") + nonBlank("press SPACE to continue") + scoreCells)
+      << "nobody is named; the five counts of the score";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, HeadOn, testing::Values(40, 41),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "x8"; });
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "x9"; });
 
 TEST_F(MatchControl, SingleBikeMatchDoesNotShowTheWinnerOfTheMatchBefore) {
   start();

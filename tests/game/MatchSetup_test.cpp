@@ -23,9 +23,9 @@ TEST_F(MatchControl, FourBikesLineUpInTheirCornersWithTheMenuWallLength) {
   };
   const Start line[] = {
       {kGreen, "bikeplayer", 2, 4, RIGHT, '>'},
-      {kRed, "bikeplayer", 78, 20, LEFT, '<'},
-      {kBlue, "bikeai", 2, 20, RIGHT, '>'},
-      {kYellow, "bikeai", 78, 4, LEFT, '<'},
+      {kRed, "bikeplayer", 77, 19, LEFT, '<'},
+      {kBlue, "bikeai", 2, 19, RIGHT, '>'},
+      {kYellow, "bikeai", 77, 4, LEFT, '<'},
   };
   ASSERT_EQ(bikes().size(), 4U);
   redraw();
@@ -176,36 +176,42 @@ TEST_P(LineUp, BikesAndBorderAreLaidOutOnTheTerminalAsItIsWhenTheMatchStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, LineUp,
-    testing::Values(LineUpCase{60, 20, {{kGreen, 2, 4}, {kRed, 58, 16}, {kBlue, 2, 16}, {kYellow, 58, 4}}},
-                    LineUpCase{99, 50, {{kGreen, 2, 4}, {kRed, 97, 46}, {kBlue, 2, 46}, {kYellow, 97, 4}}},
-                    LineUpCase{20, 10, {{kGreen, 2, 4}, {kRed, 18, 6}, {kBlue, 2, 6}, {kYellow, 18, 4}}},
-                    // Row 4 is the bottom border: player 1 and computer bike 2 stay out.
-                    LineUpCase{10, 5, {{kRed, 8, 1}, {kBlue, 2, 1}}},
-                    // Eight rows put rows 4 and H - 4 together: the computer bikes, which
-                    // would start on the players' cells, start two rows nearer their
-                    // borders, a free row between them and the players.
-                    LineUpCase{40, 8, {{kGreen, 2, 4}, {kRed, 38, 4}, {kBlue, 2, 6}, {kYellow, 38, 2}}},
-                    // Eight columns too: player 2's first move would reach player 1's. No
-                    // row with a free row around it is left for computer bike 1.
-                    LineUpCase{8, 8, {{kGreen, 2, 4}, {kRed, 6, 6}, {kBlue, 2, 5}, {kYellow, 6, 2}}},
+    testing::Values(LineUpCase{60, 20, {{kGreen, 2, 4}, {kRed, 57, 15}, {kBlue, 2, 15}, {kYellow, 57, 4}}},
+                    LineUpCase{99, 50, {{kGreen, 2, 4}, {kRed, 96, 45}, {kBlue, 2, 45}, {kYellow, 96, 4}}},
+                    // Ten rows put the bottom corners' row 5 next to the top corners' row
+                    // 4: the computer bikes start a row further out.
+                    LineUpCase{20, 10, {{kGreen, 2, 4}, {kRed, 17, 5}, {kBlue, 2, 6}, {kYellow, 17, 3}}},
+                    // Rows 0 and 4 are the borders, and every corner lies on one: nobody
+                    // takes part.
+                    LineUpCase{10, 5, {}},
+                    // Eight rows put the bottom corners' row 3 next to the top corners'
+                    // row 4: the computer bikes, which would start next to the players,
+                    // start nearer their borders, a free row between them and the players,
+                    // computer bike 2 on the mirror of computer bike 1's cell.
+                    LineUpCase{40, 8, {{kGreen, 2, 4}, {kRed, 37, 3}, {kBlue, 2, 6}, {kYellow, 37, 1}}},
+                    // Eight columns too: player 2's first move would pass next to player
+                    // 1's. No row with a free row around it is left for computer bike 1.
+                    LineUpCase{8, 8, {{kGreen, 2, 4}, {kRed, 5, 6}, {kBlue, 2, 3}, {kYellow, 5, 1}}},
                     // The smallest terminal with room for all four; the left and right
-                    // bikes of a row would ride into each other's start cells.
-                    LineUpCase{5, 6, {{kGreen, 2, 4}, {kRed, 3, 2}, {kBlue, 2, 3}, {kYellow, 3, 1}}},
-                    // Column 3 is the right border: a bike heading right from column 2
-                    // would jump it in its first move, which covers two cells.
-                    LineUpCase{4, 6, {{kRed, 2, 2}, {kYellow, 2, 4}}},
+                    // bikes start in one column.
+                    LineUpCase{5, 6, {{kGreen, 2, 4}, {kRed, 2, 1}, {kBlue, 2, 2}, {kYellow, 2, 3}}},
+                    // Column 1 is the right-hand bikes' corner: their first move, which
+                    // covers two cells, would leave the screen; column 3 is the right
+                    // border, which player 1's would jump.
+                    LineUpCase{4, 6, {}},
                     LineUpCase{3, 3, {}}, LineUpCase{2, 30, {}}, LineUpCase{1, 1, {}}),
     [](const testing::TestParamInfo<LineUpCase>& info) {
       return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
     });
 
-// The corners' start rows (4 and H - 4) and columns (2 and W - 2) come within a first
-// move of each other only on low or narrow terminals: every terminal up to 10 rows or
-// 10 columns high or wide, up to 99 x 50, is tried. A bike takes part wherever its
-// corner has room (inside the border, its first move within the screen); no bike starts
-// on, or moves first into, a cell of another bike's start or first move; and wherever
-// the corners keep the bikes apart, each starts exactly in its corner. Where they would
-// not, a bike keeps its column and heading and starts on another row.
+// The corners' start rows (4 and H - 5) and columns (2 and W - 3), which mirror each
+// other through the arena's centre, come within a first move of each other only on low
+// or narrow terminals: every terminal up to 10 rows or 10 columns high or wide, up to
+// 99 x 50, is tried. A bike takes part wherever its corner has room (inside the border,
+// its first move within the screen); no bike starts on, or moves first into, a cell of
+// another bike's start or first move; and wherever the corners keep the bikes apart (a
+// free row between any two in one column), each starts exactly in its corner. Where
+// they would not, a bike keeps its column and heading and starts on another row.
 TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersWhereverTheyCan) {
   start();
   reach(MENU);
@@ -213,7 +219,7 @@ TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersW
   int moved = 0;
   for (int w = 1; w <= 99; ++w) {
     for (int h = 1; h <= (w <= 10 ? 50 : 10); ++h) {
-      const StartCell corners[] = {{kGreen, 2, 4}, {kRed, w - 2, h - 4}, {kBlue, 2, h - 4}, {kYellow, w - 2, 4}};
+      const StartCell corners[] = {{kGreen, 2, 4}, {kRed, w - 3, h - 5}, {kBlue, 2, h - 5}, {kYellow, w - 3, 4}};
       std::vector<StartCell> roomy;
       bool cornersApart = true;
       std::set<std::pair<int, int>> cornerCells;
@@ -222,7 +228,13 @@ TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersW
         if (s.x > 0 && s.x < w - 1 && s.y > 0 && s.y < h - 1 && landing >= 0 && landing < w) {
           roomy.push_back(s);
           for (const std::pair<int, int>& cell : startCells(s)) {
-            cornersApart = cornerCells.insert(cell).second && cornersApart;
+            // Apart: no other corner's cell in the column on this row or the rows beside it.
+            for (int dy = -1; dy <= 1; ++dy) {
+              cornersApart = cornerCells.count({cell.first, cell.second + dy}) == 0 && cornersApart;
+            }
+          }
+          for (const std::pair<int, int>& cell : startCells(s)) {
+            cornerCells.insert(cell);
           }
         }
       }
@@ -242,6 +254,7 @@ TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersW
           EXPECT_EQ(at.y, s.y) << w << " x " << h << ", colour " << s.color << " left its corner";
         }
         moved += at.y != s.y ? 1 : 0;
+
         for (const std::pair<int, int>& cell : startCells(at)) {
           EXPECT_TRUE(taken.insert(cell).second) << w << " x " << h << ": (" << cell.first << ", " << cell.second
                                                  << ") is another bike's start or first move";
