@@ -1,6 +1,9 @@
 #include "MatchControl.h"
 
+#include <optional>
 #include <set>
+
+#include "MatchSetup.h"
 
 namespace {
 
@@ -284,6 +287,138 @@ TEST_F(MatchControl, FourBikesOnFortyByEightAreStillRidingHalfASecondIn) {
   EXPECT_EQ(bikes().size(), 4U);
   EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Got EVENT_BIKE_DESTROY"), 0);
   EXPECT_FALSE(control().isMatchEnding());
+}
+
+}  // namespace
+
+namespace {
+
+// --- the arena of a large terminal ----------------------------------------------------------
+
+struct ArenaCase {
+  int columns;
+  int rows;
+  bool made;
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+void PrintTo(const ArenaCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+class LargestArena : public testing::TestWithParam<ArenaCase> {};
+
+// Up to 4999 cells the arena is the whole terminal; above, the tallest of the
+// terminal's width-to-height ratio within 4999 cells, centred.
+TEST_P(LargestArena, IsTheWholeTerminalOrTheTallestOfItsShapeWithinTheWorldsCapacity) {
+  const ArenaCase& c = GetParam();
+  const std::optional<Box> arena = MatchSetup::arenaFor(c.columns, c.rows);
+  ASSERT_EQ(arena.has_value(), c.made);
+  if (c.made) {
+    EXPECT_EQ(arena->getCorner().getX(), c.left);
+    EXPECT_EQ(arena->getCorner().getY(), c.top);
+    EXPECT_EQ(arena->getHorizontal(), c.width);
+    EXPECT_EQ(arena->getVertical(), c.height);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, LargestArena,
+    testing::Values(ArenaCase{80, 24, true, 0, 0, 80, 24}, ArenaCase{99, 50, true, 0, 0, 99, 50},
+                    ArenaCase{1, 1, true, 0, 0, 1, 1}, ArenaCase{100, 50, true, 1, 0, 98, 49},
+                    ArenaCase{200, 50, true, 30, 7, 140, 35}, ArenaCase{80, 63, true, 1, 0, 78, 62},
+                    ArenaCase{5000, 16, true, 2031, 6, 937, 3},
+                    // No arena of these shapes within 4999 cells has a cell inside its border.
+                    ArenaCase{kThinColumns, kThinRows, false, 0, 0, 0, 0}, ArenaCase{7000, 9, false, 0, 0, 0, 0},
+                    ArenaCase{1, 6000, false, 0, 0, 0, 0}, ArenaCase{2, 3000, false, 0, 0, 0, 0}),
+    [](const testing::TestParamInfo<ArenaCase>& info) {
+      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+    });
+
+// Over many sizes: the arena lies within the terminal, holds at most 4999 cells, is
+// centred, keeps the terminal's ratio (its width rounded down from its height), and no
+// taller one of that ratio would do.
+TEST(LargestArenaOfEverySize, LiesCentredInTheTerminalWithItsRatioAndAsTallAsTheWorldAllows) {
+  int reduced = 0;
+  for (int w = 1; w <= 400; w += 3) {
+    for (int h = 1; h <= 150; h += 2) {
+      const std::optional<Box> arena = MatchSetup::arenaFor(w, h);
+      ASSERT_TRUE(arena.has_value()) << w << " x " << h;
+      const int aw = arena->getHorizontal();
+      const int ah = arena->getVertical();
+      const int left = arena->getCorner().getX();
+      const int top = arena->getCorner().getY();
+      if (w * h <= 4999) {
+        EXPECT_TRUE(aw == w && ah == h && left == 0 && top == 0) << w << " x " << h;
+        continue;
+      }
+      ++reduced;
+      EXPECT_LE(aw * ah, 4999) << w << " x " << h;
+      EXPECT_EQ(aw, ah * w / h) << w << " x " << h;
+      const int taller = ah + 1;
+      EXPECT_GT(taller * (taller * w / h), 4999) << w << " x " << h << ": a taller arena fits";
+      EXPECT_EQ(left, (w - aw) / 2) << w << " x " << h;
+      EXPECT_EQ(top, (h - ah) / 2) << w << " x " << h;
+      if (HasFailure()) {
+        return;
+      }
+    }
+  }
+  EXPECT_GT(reduced, 0);
+}
+
+// 200 x 50 plays on the arena of 140 x 35 from (30, 7): the bikes start in its corners,
+// the border closes it, and nothing of the match is drawn outside it.
+TEST_F(MatchControl, AMaximisedTerminalPlaysOnTheLargestArenaOfItsShapeCentredInIt) {
+  start(200, 50);
+  ASSERT_EQ(state(), TITLE);
+  reach(MENU);
+  press({'3', '4', kSpace});
+  ASSERT_EQ(state(), GAME);
+  const struct {
+    int color;
+    int x;
+    int y;
+    Direction heading;
+  } starts[] = {{kGreen, 32, 11, RIGHT}, {kRed, 167, 37, LEFT}, {kBlue, 32, 37, RIGHT}, {kYellow, 167, 11, LEFT}};
+  ASSERT_EQ(bikes().size(), 4U);
+  for (const auto& s : starts) {
+    SCOPED_TRACE("colour " + std::to_string(s.color));
+    const Bike* const bike = bikeOfColor(s.color);
+    ASSERT_NE(bike, nullptr);
+    EXPECT_EQ(bike->getPosition().getX(), s.x);
+    EXPECT_EQ(bike->getPosition().getY(), s.y);
+    EXPECT_EQ(bike->getDirection(), s.heading);
+  }
+  const std::vector<Wall*> walls = objectsOfType<Wall>("wall");
+  EXPECT_EQ(walls.size(), 2U * 140 + 2 * 35);
+  std::set<std::pair<int, int>> cells;
+  for (const Wall* wall : walls) {
+    const int x = wall->getPosition().getX();
+    const int y = wall->getPosition().getY();
+    EXPECT_TRUE(((x == 30 || x == 169) && y >= 7 && y <= 41) || ((y == 7 || y == 41) && x >= 30 && x <= 169))
+        << "wall off the arena's border at (" << x << ", " << y << ")";
+    cells.insert({x, y});
+  }
+  EXPECT_EQ(cells.size(), 2U * 140 + 2 * 35 - 4) << "the border is closed";
+
+  step(20);
+  const std::vector<std::string> rows = harness::bufferRows();
+  int inside = 0;
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const bool inArena = x >= 30 && x <= 169 && y >= 7 && y <= 41;
+      const char ch = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      if (!inArena) {
+        EXPECT_EQ(ch, ' ') << "drawn outside the arena at (" << x << ", " << y << ")";
+      } else if (ch != ' ') {
+        ++inside;
+      }
+    }
+  }
+  EXPECT_GT(inside, static_cast<int>(cells.size())) << "the bikes ride in the arena";
+  EXPECT_EQ(state(), GAME);
 }
 
 }  // namespace
