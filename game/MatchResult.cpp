@@ -10,12 +10,14 @@ void MatchResult::start() {
   botsAlive = 0;
   bot1Alive = false;
   bot2Alive = false;
+  bot1Player = false;
+  bot2Player = false;
   decidingUpdate = false;
   riding.clear();
   nameWinner();
 }
 
-void MatchResult::addStarted(Participant participant, std::int64_t bike) {
+void MatchResult::addStarted(Participant participant, std::int64_t bike, bool player) {
   riding.push_back(bike);
   switch (participant) {
     case Participant::PLAYER1:
@@ -27,10 +29,12 @@ void MatchResult::addStarted(Participant participant, std::int64_t bike) {
     case Participant::BOT1:
       ++botsAlive;
       bot1Alive = true;
+      bot1Player = player;
       break;
     case Participant::BOT2:
       ++botsAlive;
       bot2Alive = true;
+      bot2Player = player;
       break;
   }
 }
@@ -66,9 +70,14 @@ void MatchResult::nameWinner() {
     winnerColor = colors::RED;
     winner = Participant::PLAYER2;
   } else if (botsAlive > 0) {
-    winnerText = "AI WINS";
-    winnerColor = colors::WHITE;
     winner = bot1Alive ? Participant::BOT1 : Participant::BOT2;
+    if (winner == Participant::BOT1 ? bot1Player : bot2Player) {
+      winnerText = winner == Participant::BOT1 ? "Player 3 WINS!" : "Player 4 WINS!";
+      winnerColor = colors::PARTICIPANT_COLORS[static_cast<int>(*winner)];
+    } else {
+      winnerText = "AI WINS";
+      winnerColor = colors::WHITE;
+    }
   } else {
     winnerText.clear();
     winnerColor = colors::WHITE;

@@ -18,15 +18,16 @@ class MatchResult {
   // A new match: nobody alive, nobody named, and a banner that names nobody, so that a
   // match that ends empty never shows the winner of an earlier one.
   void start();
-  // A participant's bike, the object of that id, has been placed in the match.
-  void addStarted(Participant participant, std::int64_t bike);
+  // A participant's bike, the object of that id, has been placed in the match; a bike
+  // 3 or 4 that a player steers is named as a player when it wins.
+  void addStarted(Participant participant, std::int64_t bike, bool player = false);
   // Books a destroyed bike, known by its colour, if it is one of this match's; false,
   // and nothing booked, for any other.
   bool bookDeath(int color, std::int64_t bike);
   // The bikes counted alive.
   int getAlive() const { return player1Alive + player2Alive + botsAlive; }
   // Names the winner from the bikes alive now: a player, a computer bike ("AI WINS"), or
-  // nobody (a draw, no banner).
+  // nobody (a draw, no banner). Players 3 and 4 are named like players 1 and 2.
   void nameWinner();
 
   // Set from the decision of the winner to the next step: the deaths booked meanwhile
@@ -45,6 +46,9 @@ class MatchResult {
   // Which computer bikes are alive, for the score: the banner names neither.
   bool bot1Alive = false;
   bool bot2Alive = false;
+  // Whether players ride bikes 3 and 4 in this match.
+  bool bot1Player = false;
+  bool bot2Player = false;
   bool decidingUpdate = false;
   // The ids of this match's bikes that are still alive.
   std::vector<std::int64_t> riding;

@@ -6,6 +6,7 @@
 #include "BikeAI.h"
 #include "BikePlayer.h"
 #include "Colors.h"
+#include "Seats.h"
 #include "Wall.h"
 
 using namespace brimstack;
@@ -127,7 +128,7 @@ std::optional<Position> MatchSetup::place(Position wanted, Direction heading, in
 // bottom border; the left-hand bikes in column 2, the right-hand ones as far from the
 // right border. Player 2 mirrors player 1, computer bike 2 mirrors computer bike 1.
 std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled,
-                                                        int wallLength) {
+                                                        int wallLength, const Seats* seats) {
   struct Corner {
     Participant participant;
     Position start;
@@ -165,17 +166,14 @@ std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, P
     const Position cell(left + start->getX(), top + start->getY());
     const int color = colors::PARTICIPANT_COLORS[index];
     Bike* bike = nullptr;
-    switch (corner.participant) {
-      case Participant::PLAYER1:
-        bike = new BikePlayer(corner.heading, color, cell, wallLength, PLAYER1, kBikeSpeed);
-        break;
-      case Participant::PLAYER2:
-        bike = new BikePlayer(corner.heading, color, cell, wallLength, PLAYER2, kBikeSpeed);
-        break;
-      case Participant::BOT1:
-      case Participant::BOT2:
-        bike = new BikeAI(corner.heading, color, cell, wallLength, kBikeSpeed);
-        break;
+    const bool joined = seats != nullptr && seats->getJoined(corner.participant);
+    if (corner.participant == Participant::PLAYER1 || corner.participant == Participant::PLAYER2 || joined) {
+      BikePlayer* const player =
+          new BikePlayer(corner.heading, color, cell, wallLength, static_cast<Player>(index), kBikeSpeed);
+      player->setSeats(seats);
+      bike = player;
+    } else {
+      bike = new BikeAI(corner.heading, color, cell, wallLength, kBikeSpeed);
     }
     started.push_back(Started{corner.participant, bike->getUID()});
   }

@@ -11,6 +11,7 @@
 #include "Score.h"
 
 enum Direction : int;
+class Seats;
 
 // Lays a match out on an arena, a rectangle of the terminal: a bike for each participant
 // that takes part, in its corner, and the closed border of walls around the arena. The
@@ -40,8 +41,11 @@ class MatchSetup {
     std::int64_t bike;
   };
   // Creates the bikes of the enabled participants (indexed by Participant) with walls of
-  // that length, in the order of their keys, and returns those that got a start.
-  std::vector<Started> placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength);
+  // that length, in the order of their keys, and returns those that got a start. With
+  // seats, the players' bikes follow them, and a joined terminal's seat of bike 3 or 4
+  // makes that a player's bike in place of the computer's.
+  std::vector<Started> placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength,
+                                  const Seats* seats = nullptr);
   // The border walls on the arena's outermost rows and columns, walls that never fade.
   void layBorder() const;
 

@@ -14,6 +14,7 @@
 #include <brimstack/ResourceManager.h>
 #include <brimstack/Sprite.h>
 #include "MatchSetup.h"
+#include "Seats.h"
 #include "Wall.h"
 #include <brimstack/WorldManager.h>
 
@@ -145,7 +146,21 @@ int MenuControl::eventHandler(Event* event) {
   const std::string type = event->getType();
   if (type == KEYBOARD_EVENT) {
     log.log("MenuControl::eventHandler", "Got Keyboard Event");
-    const int key = static_cast<EventKeyboard*>(event)->getKey();
+    const EventKeyboard* const keyboard = static_cast<EventKeyboard*>(event);
+    const int key = keyboard->getKey();
+    if (const int terminal = keyboard->getTerminal(); terminal != 0) {
+      // A joined terminal's q lets that terminal go, on any screen; the game plays on.
+      // A spectator's other keys do nothing.
+      GraphicsManager& graphics = GraphicsManager::getInstance();
+      if (isOneOf(key, kKeysQuit)) {
+        log.log("MenuControl::eventHandler", "Terminal %i leaves", terminal);
+        graphics.removeTerminal(terminal);
+        return 1;
+      }
+      if (graphics.isSpectator(terminal)) {
+        return 0;
+      }
+    }
     if (state == GAME) {
       // Also the resize that curses reports as a key: the match stops before its bikes
       // take another step off the screen.
@@ -317,8 +332,8 @@ void MenuControl::setupRoom() {
   matchHeight = arena.getCorner().getY() + arena.getVertical();
   MatchSetup setup(arena);
   const std::array<bool, PARTICIPANT_COUNT> enabled = {player1Enabled, player2Enabled, bot1Enabled, bot2Enabled};
-  for (const MatchSetup::Started& bike : setup.placeBikes(enabled, wallLength)) {
-    result.addStarted(bike.participant, bike.bike);
+  for (const MatchSetup::Started& bike : setup.placeBikes(enabled, wallLength, seats)) {
+    result.addStarted(bike.participant, bike.bike, seats != nullptr && seats->getJoined(bike.participant));
   }
   setupWalls();
 }
@@ -342,6 +357,7 @@ void MenuControl::draw() {
       break;
     case GAME:
       pauseScreen.draw(*this);
+      watchScreen.draw(*this);
       break;
   }
 }

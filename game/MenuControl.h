@@ -14,6 +14,9 @@
 #include "screens/PauseScreen.h"
 #include "screens/SizeErrorScreen.h"
 #include "screens/TitleScreen.h"
+#include "screens/WatchScreen.h"
+
+class Seats;
 
 enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 4 };
 
@@ -55,6 +58,9 @@ class MenuControl : public brimstack::Object {
   bool isMatchEnding() const { return matchEnding; }
   bool isPaused() const { return paused; }
   const Score& getScore() const { return score; }
+  // The seats of a game that other terminals can join; none (null) otherwise.
+  void setSeats(const Seats* seats) { this->seats = seats; }
+  const Seats* getSeats() const { return seats; }
 
   // The terminal's size as the controller last read it, the arena of the running (or
   // last) match, and the terminal size that shows that arena whole.
@@ -99,11 +105,13 @@ class MenuControl : public brimstack::Object {
   int matchWidth = 0;
   int matchHeight = 0;
   Score score;
+  const Seats* seats = nullptr;
   TitleScreen titleScreen;
   MenuScreen menuScreen;
   PauseScreen pauseScreen;
   GameOverScreen gameOverScreen;
   SizeErrorScreen sizeErrorScreen;
+  WatchScreen watchScreen;
 };
 
 #endif

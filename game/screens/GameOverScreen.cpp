@@ -8,6 +8,7 @@
 #include <brimstack/Utility.h>
 #include "Colors.h"
 #include "MenuControl.h"
+#include "Seats.h"
 #include "TextLayout.h"
 
 using namespace brimstack;
@@ -35,10 +36,10 @@ constexpr int kFirstColumnLines = 3;
 std::vector<ScoreLine> scoreLines(const MenuControl& control) {
   const Score& score = control.getScore();
   return {
-      {"Player1", score.getWins(Participant::PLAYER1), colors::GREEN},
-      {"Player2", score.getWins(Participant::PLAYER2), colors::RED},
-      {"Bot1", score.getWins(Participant::BOT1), colors::BLUE},
-      {"Bot2", score.getWins(Participant::BOT2), colors::YELLOW},
+      {Seats::nameOf(control.getSeats(), Participant::PLAYER1), score.getWins(Participant::PLAYER1), colors::GREEN},
+      {Seats::nameOf(control.getSeats(), Participant::PLAYER2), score.getWins(Participant::PLAYER2), colors::RED},
+      {Seats::nameOf(control.getSeats(), Participant::BOT1), score.getWins(Participant::BOT1), colors::BLUE},
+      {Seats::nameOf(control.getSeats(), Participant::BOT2), score.getWins(Participant::BOT2), colors::YELLOW},
       {"Draws", score.getDraws(), colors::WHITE},
   };
 }

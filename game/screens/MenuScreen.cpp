@@ -9,6 +9,7 @@
 #include <brimstack/Utility.h>
 #include "Colors.h"
 #include "MenuControl.h"
+#include "Seats.h"
 #include "TextLayout.h"
 
 using namespace brimstack;
@@ -26,6 +27,11 @@ constexpr int kCornerRise = 4;
 constexpr int kCornerDrop = 3;
 // The rows by which the wall-length texts and the hints may move from their places.
 constexpr int kCentreShift = 2;
+
+// Under a seat that a joined terminal holds, for every terminal; on each terminal's own
+// screen, its own seats say so instead (as wide, so that it covers the other).
+constexpr const char* kJoinedMark = "JOINED";
+constexpr const char* kOwnMark = "YOU   ";
 
 }  // namespace
 
@@ -84,7 +90,7 @@ void MenuScreen::draw(const MenuControl& control) const {
 // finds room near its place on its own, or is left out.
 void MenuScreen::drawCorners(const MenuControl& control, TextLayout& layout) {
   struct Corner {
-    const char* label;
+    Participant participant;
     const char* prompt;
     int column;
     bool top;
@@ -94,17 +100,24 @@ void MenuScreen::drawCorners(const MenuControl& control, TextLayout& layout) {
   const int w = control.getScreenWidth();
   const int h = control.getScreenHeight();
   const Corner corners[] = {
-      {"Player1", "Press '1'", 2, true, colors::GREEN, control.isPlayer1Enabled()},
-      {"Player2", "Press '2'", w - 15, false, colors::RED, control.isPlayer2Enabled()},
-      {"Bot1", "Press '3'", 2, false, colors::BLUE, control.isBot1Enabled()},
-      {"Bot2", "Press '4'", w - 15, true, colors::YELLOW, control.isBot2Enabled()},
+      {Participant::PLAYER1, "Press '1'", 2, true, colors::GREEN, control.isPlayer1Enabled()},
+      {Participant::PLAYER2, "Press '2'", w - 15, false, colors::RED, control.isPlayer2Enabled()},
+      {Participant::BOT1, "Press '3'", 2, false, colors::BLUE, control.isBot1Enabled()},
+      {Participant::BOT2, "Press '4'", w - 15, true, colors::YELLOW, control.isBot2Enabled()},
   };
   constexpr int kCount = 4;
   const int topRow = 4;
   const int bottomRow = h - 5;
-  const auto spansAt = [](const Corner& corner, int row) {
-    return std::vector<TextSpan>{TextLayout::fromColumn(corner.column, row, kCornerWidth),
-                                 TextLayout::fromColumn(corner.column, row + 1, kCornerWidth)};
+  // Once a terminal has joined, each corner keeps a third row for the marks of the seats.
+  const Seats* const seats = control.getSeats();
+  const bool marked = seats != nullptr && seats->anyJoined();
+  const auto spansAt = [marked](const Corner& corner, int row) {
+    std::vector<TextSpan> spans{TextLayout::fromColumn(corner.column, row, kCornerWidth),
+                                TextLayout::fromColumn(corner.column, row + 1, kCornerWidth)};
+    if (marked) {
+      spans.push_back(TextLayout::fromColumn(corner.column, row + 2, kCornerWidth));
+    }
+    return spans;
   };
   int rows[kCount] = {};
   bool placed[kCount] = {};
@@ -141,7 +154,21 @@ void MenuScreen::drawCorners(const MenuControl& control, TextLayout& layout) {
   for (int i = 0; i < kCount; ++i) {
     if (placed[i]) {
       const Corner& corner = corners[i];
-      drawParticipant(corner.label, corner.prompt, corner.column, rows[i], corner.color, corner.enabled, blinkOn);
+      drawParticipant(Seats::nameOf(seats, corner.participant), corner.prompt, corner.column, rows[i], corner.color,
+                      corner.enabled, blinkOn);
+      if (marked) {
+        drawMarks(*seats, corner.participant, Position(corner.column, rows[i] + 2));
+      }
     }
+  }
+}
+
+void MenuScreen::drawMarks(const Seats& seats, Participant participant, Position at) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  if (seats.getJoined(participant)) {
+    graphics.drawString(at, kJoinedMark, ALIGN_LEFT, colors::WHITE);
+  }
+  if (const std::optional<int> own = seats.steererOf(participant)) {
+    graphics.drawStringOn(*own, at, kOwnMark, ALIGN_LEFT, colors::WHITE);
   }
 }
