@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -63,6 +64,28 @@ inline const char* stateName(State state) {
   }
   return "?";
 }
+
+// For a test that runs the real game loop, keys read by the real input manager: ends the
+// loop itself at its given step, so that a loop the keys do not end still comes back to
+// the test.
+class StepLimit : public Object {
+ public:
+  explicit StepLimit(int limit) : limit_(limit) { registerInterest(STEP_EVENT); }
+  int eventHandler(Event* event) override {
+    if (event->getType() == STEP_EVENT && ++steps >= limit_) {
+      GameManager::getInstance().setGameOver();
+    }
+    return 0;
+  }
+  int steps = 0;
+
+ private:
+  int limit_;
+};
+
+// The loop's clock and sleep for such a test: no step waits for the next.
+inline timespec standingClock() { return timespec{1000, 0}; }
+inline int noSleep(unsigned int) { return 0; }
 
 // The match controller on a real screen and in the real world, driven one game-loop
 // step at a time. Keys go through the input manager's registry, as the loop delivers

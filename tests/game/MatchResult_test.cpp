@@ -195,4 +195,53 @@ TEST_F(MatchControl, BikesRemovedByAnAbandonedMatchDecideNothing) {
   EXPECT_EQ(state(), MENU) << "no game-over screen follows an abandoned match";
 }
 
+// Two Spaces that the input manager reads in one step of the real loop leave the match
+// for the menu and start the next one, before the world deletes the first match's bikes
+// in that step's update. Those deaths belong to the first match: the new one plays on
+// with its own two bikes, and no draw is counted.
+TEST_F(MatchControl, TwoSpacesReadInOneStepStartAMatchThatPlaysOn) {
+  start();
+  reach(GAME);
+  step(3);
+  StepLimit* const limit = new StepLimit(40);
+  GameManager& game = GameManager::getInstance();
+  game.setTiming(standingClock, noSleep);
+  ASSERT_TRUE(harness::queueKey(kSpace));
+  ASSERT_TRUE(harness::queueKey(kSpace));
+  game.run(FRAME_TIME_MS);
+
+  // Both keys came in the loop's first step, and the first match's bikes went then.
+  const std::string space = harness::logLine("InputManager::getInput()", "key pressed --------- 32");
+  const std::vector<std::string> lines = harness::logLines();
+  int steps = 0;
+  std::vector<int> spaceSteps;
+  for (const std::string& line : lines) {
+    if (line.find("GameManager::run()") != std::string::npos && line.find("Run step") != std::string::npos) {
+      ++steps;
+    } else if (line == space) {
+      spaceSteps.push_back(steps);
+    }
+  }
+  ASSERT_EQ(spaceSteps, std::vector<int>({1, 1})) << "both Spaces are read in the first step";
+  EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Got EVENT_BIKE_DESTROY"), 2);
+
+  EXPECT_EQ(limit->steps, 40);
+  EXPECT_EQ(state(), GAME) << "the new match plays on";
+  EXPECT_FALSE(control().isMatchEnding());
+  EXPECT_EQ(bikes().size(), 2U);
+  const Score& score = control().getScore();
+  EXPECT_EQ(score.getDraws(), 0);
+  for (const Participant participant :
+       {Participant::PLAYER1, Participant::PLAYER2, Participant::BOT1, Participant::BOT2}) {
+    EXPECT_EQ(score.getWins(participant), 0);
+  }
+  // The new bikes set out from the start cells 40 steps ago, 41 cells along their rows.
+  const Bike* const player1 = bikeOfColor(kGreen);
+  const Bike* const player2 = bikeOfColor(kRed);
+  ASSERT_NE(player1, nullptr);
+  ASSERT_NE(player2, nullptr);
+  EXPECT_EQ(cellName(player1->getPosition()), "(43, 4)");
+  EXPECT_EQ(cellName(player2->getPosition()), "(36, 19)");
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <optional>
 #include <set>
 
+#include <brimstack/EventTerminal.h>
 #include "MatchSetup.h"
+#include "Seats.h"
 
 namespace {
 
@@ -289,10 +291,6 @@ TEST_F(MatchControl, FourBikesOnFortyByEightAreStillRidingHalfASecondIn) {
   EXPECT_FALSE(control().isMatchEnding());
 }
 
-}  // namespace
-
-namespace {
-
 // --- the arena of a large terminal ----------------------------------------------------------
 
 struct ArenaCase {
@@ -368,20 +366,41 @@ TEST(LargestArenaOfEverySize, LiesCentredInTheTerminalWithItsRatioAndAsTallAsThe
   EXPECT_GT(reduced, 0);
 }
 
-// 200 x 50 plays on the arena of 140 x 35 from (30, 7): the bikes start in its corners,
-// the border closes it, and nothing of the match is drawn outside it.
-TEST_F(MatchControl, AMaximisedTerminalPlaysOnTheLargestArenaOfItsShapeCentredInIt) {
-  start(200, 50);
+struct MaximisedCase {
+  int columns;
+  int rows;
+  // The arena's top left cell and its extents.
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+void PrintTo(const MaximisedCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+class Maximised : public MatchControl, public testing::WithParamInterface<MaximisedCase> {};
+
+// A terminal of more than 4999 cells gets the title and the menu, not the size error,
+// and plays on the arena of its shape: the bikes start in the arena's corners, mirrored
+// through its centre, the border closes it, and nothing of the match is drawn outside.
+TEST_P(Maximised, TheTerminalPlaysOnTheLargestArenaOfItsShapeCentredInIt) {
+  const MaximisedCase& c = GetParam();
+  start(c.columns, c.rows);
   ASSERT_EQ(state(), TITLE);
   reach(MENU);
   press({'3', '4', kSpace});
   ASSERT_EQ(state(), GAME);
+  const int right = c.left + c.width - 1;
+  const int bottom = c.top + c.height - 1;
   const struct {
     int color;
     int x;
     int y;
     Direction heading;
-  } starts[] = {{kGreen, 32, 11, RIGHT}, {kRed, 167, 37, LEFT}, {kBlue, 32, 37, RIGHT}, {kYellow, 167, 11, LEFT}};
+  } starts[] = {{kGreen, c.left + 2, c.top + 4, RIGHT},
+                {kRed, right - 2, bottom - 4, LEFT},
+                {kBlue, c.left + 2, bottom - 4, RIGHT},
+                {kYellow, right - 2, c.top + 4, LEFT}};
   ASSERT_EQ(bikes().size(), 4U);
   for (const auto& s : starts) {
     SCOPED_TRACE("colour " + std::to_string(s.color));
@@ -392,23 +411,24 @@ TEST_F(MatchControl, AMaximisedTerminalPlaysOnTheLargestArenaOfItsShapeCentredIn
     EXPECT_EQ(bike->getDirection(), s.heading);
   }
   const std::vector<Wall*> walls = objectsOfType<Wall>("wall");
-  EXPECT_EQ(walls.size(), 2U * 140 + 2 * 35);
+  EXPECT_EQ(walls.size(), static_cast<std::size_t>(2 * c.width + 2 * c.height));
   std::set<std::pair<int, int>> cells;
   for (const Wall* wall : walls) {
     const int x = wall->getPosition().getX();
     const int y = wall->getPosition().getY();
-    EXPECT_TRUE(((x == 30 || x == 169) && y >= 7 && y <= 41) || ((y == 7 || y == 41) && x >= 30 && x <= 169))
+    EXPECT_TRUE(((x == c.left || x == right) && y >= c.top && y <= bottom) ||
+                ((y == c.top || y == bottom) && x >= c.left && x <= right))
         << "wall off the arena's border at (" << x << ", " << y << ")";
     cells.insert({x, y});
   }
-  EXPECT_EQ(cells.size(), 2U * 140 + 2 * 35 - 4) << "the border is closed";
+  EXPECT_EQ(cells.size(), static_cast<std::size_t>(2 * c.width + 2 * c.height - 4)) << "the border is closed";
 
   step(20);
   const std::vector<std::string> rows = harness::bufferRows();
   int inside = 0;
-  for (int y = 0; y < 50; ++y) {
-    for (int x = 0; x < 200; ++x) {
-      const bool inArena = x >= 30 && x <= 169 && y >= 7 && y <= 41;
+  for (int y = 0; y < c.rows; ++y) {
+    for (int x = 0; x < c.columns; ++x) {
+      const bool inArena = x >= c.left && x <= right && y >= c.top && y <= bottom;
       const char ch = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
       if (!inArena) {
         EXPECT_EQ(ch, ' ') << "drawn outside the arena at (" << x << ", " << y << ")";
@@ -419,6 +439,81 @@ TEST_F(MatchControl, AMaximisedTerminalPlaysOnTheLargestArenaOfItsShapeCentredIn
   }
   EXPECT_GT(inside, static_cast<int>(cells.size())) << "the bikes ride in the arena";
   EXPECT_EQ(state(), GAME);
+  EXPECT_EQ(bikes().size(), 4U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Maximised,
+                         testing::Values(MaximisedCase{200, 50, 30, 7, 140, 35}, MaximisedCase{100, 50, 1, 0, 98, 49}),
+                         [](const testing::TestParamInfo<MaximisedCase>& info) {
+                           return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
+
+// --- fair starts ----------------------------------------------------------------------------
+
+// Nobody steering on 80 x 24, player 1 (2, 4) and player 2 (77, 19) have as many cells
+// ahead of them to the border: they reach it in the same step, and the match is a draw.
+TEST_F(MatchControl, AnUntouchedTwoPlayerMatchEndsInADraw) {
+  start();
+  reach(GAME);
+  int steps = 0;
+  while (!control().isMatchEnding() && steps < 200) {
+    step();
+    ++steps;
+  }
+  ASSERT_TRUE(control().isMatchEnding()) << "nobody crashed";
+  EXPECT_TRUE(bikes().empty()) << "both bikes crash in the same step";
+  EXPECT_EQ(control().getWinnerText(), "");
+  step(33);
+  ASSERT_EQ(state(), GAME_OVER);
+  EXPECT_EQ(control().getScore().getDraws(), 1);
+  EXPECT_EQ(control().getScore().getWins(Participant::PLAYER1), 0);
+  EXPECT_EQ(control().getScore().getWins(Participant::PLAYER2), 0);
+  EXPECT_EQ(textAt(0, 14, 80), std::string(80, ' ')) << "no banner";
+}
+
+// Terminals that joined a game hold player 2 and bike 3: their bikes start on the same
+// mirrored cells as the bikes they replace, bike 3 follows its terminal's keys, and a
+// win of it names the player.
+TEST_F(MatchControl, BikesOfJoinedTerminalsStartOnTheMirroredCells) {
+  start();
+  Seats* const seats = new Seats;
+  for (const int terminal : {1, 2}) {
+    EventTerminal joined(terminal, true);
+    seats->eventHandler(&joined);
+  }
+  ASSERT_EQ(seats->getJoined(Participant::BOT1), std::optional<int>(2));
+  control().setSeats(seats);
+  reach(MENU);
+  press({'3', '4', kSpace});
+  ASSERT_EQ(state(), GAME);
+  const struct {
+    int color;
+    const char* type;
+    int x;
+    int y;
+  } starts[] = {{kGreen, "bikeplayer", 2, 4},
+                {kRed, "bikeplayer", 77, 19},
+                {kBlue, "bikeplayer", 2, 19},
+                {kYellow, "bikeai", 77, 4}};
+  for (const auto& s : starts) {
+    SCOPED_TRACE("colour " + std::to_string(s.color));
+    const Bike* const bike = bikeOfColor(s.color);
+    ASSERT_NE(bike, nullptr);
+    EXPECT_EQ(bike->getType(), s.type);
+    EXPECT_EQ(cellName(bike->getPosition()), cellName(Position(s.x, s.y)));
+  }
+
+  EventKeyboard up;
+  up.setKey(kUp);
+  up.setTerminal(2);
+  InputManager::getInstance().onEvent(&up);
+  step(2);
+  EXPECT_EQ(bikeOfColor(kBlue)->getDirection(), UP) << "bike 3 takes its terminal's arrow";
+  EXPECT_EQ(bikeOfColor(kGreen)->getDirection(), RIGHT) << "player 1 is not steered from there";
+
+  crash({kGreen, kRed, kYellow});
+  EXPECT_EQ(control().getWinnerText(), "Player 3 WINS!");
+  EXPECT_EQ(control().getWinnerColor(), kBlue);
 }
 
 }  // namespace

@@ -337,27 +337,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- quit -------------------------------------------------------------------------------
 
-// Ends the loop itself at its given step, so that a loop the key does not end still
-// comes back to the test.
-class StepLimit : public Object {
- public:
-  explicit StepLimit(int limit) : limit_(limit) { registerInterest(STEP_EVENT); }
-  int eventHandler(Event* event) override {
-    if (event->getType() == STEP_EVENT && ++steps >= limit_) {
-      GameManager::getInstance().setGameOver();
-    }
-    return 0;
-  }
-  int steps = 0;
-
- private:
-  int limit_;
-};
-
-timespec standingClock() { return timespec{1000, 0}; }
-
-int noSleep(unsigned int) { return 0; }
-
 struct QuitCase {
   const char* name;
   State screen;

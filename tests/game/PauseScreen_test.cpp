@@ -86,10 +86,6 @@ TEST_F(MatchControl, AMatchPausesWhileTheTerminalIsSmallerThanItsLayoutAndGoesOn
   EXPECT_EQ(harness::countLogLines("MenuControl::pause", "Match paused: the terminal is smaller than the match"), 2);
 }
 
-}  // namespace
-
-namespace {
-
 // On 200 x 50 the arena is 140 x 35 from (30, 7): the message stands over its middle.
 // A terminal that cuts the arena off, by a single column, pauses the match and asks for
 // the size that shows the arena whole: 170 x 42, the arena's far corner and one more.
