@@ -799,12 +799,16 @@ TEST_F(Game, TwoSpacesInOneWriteDuringAMatchStartANewMatchThatPlaysOn) {
   ASSERT_EQ(text.substr(firstSpace, secondSpace - firstSpace).find("Run step"), std::string::npos)
       << "both Spaces are read in the same step";
 
-  // Longer than the end countdown of a match decided at the start.
+  // Longer than the end countdown of a match decided at the start, and well short of
+  // the new match's own end, some 110 steps in.
+  const int gameOvers = countOf(log(), "State is now UNKNOWN");
   ASSERT_TRUE(waitForSteps(45));
+  EXPECT_EQ(countOf(log(), "State is now UNKNOWN"), gameOvers) << "a game-over screen came";
   const Rows rows = tmux().rows();
   EXPECT_EQ(tmux().screen().find("GAME OVER"), std::string::npos) << tmux().screen();
   EXPECT_EQ(rows[0], std::string(80, '#')) << "the new match is on:\n" << tmux().screen();
-  EXPECT_TRUE(player1Rides(rows)) << tmux().screen();
+  const size_t head = player1Head(rows);
+  EXPECT_TRUE(head != std::string::npos && head >= 2 + 45) << "player 1 rides on:\n" << tmux().screen();
   EXPECT_NE(rows[19].find('<'), std::string::npos) << "player 2 rides too:\n" << tmux().screen();
   EXPECT_EQ(countOf(log(), "Got EVENT_BIKE_DESTROY"), 2) << "only the first match's bikes are gone";
 }
