@@ -32,6 +32,8 @@
 #include <thread>
 
 #include "Child.h"
+#include "LoopStep.h"
+#include "Measure.h"
 #include <brimstack/Box.h>
 #include <brimstack/Clock.h>
 #include <brimstack/EventKeyboard.h>
@@ -64,12 +66,6 @@ constexpr Burst kBursts[] = {
     {"held arrow", 46, ARROW, 'w'}, {"held arrow", 256, ARROW, 'w'}, {"held arrow", 1000, ARROW, 'w'},
     {"paste", 1000, LETTER, 'w'},   {"paste", 4000, LETTER, 'w'},    {"lone Escape", 1, NONE, kEscape},
 };
-
-long long nowNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
 
 // Counts the keyboard events of the steps and notes the burst's last key.
 class KeyCounter : public Object {
@@ -148,29 +144,6 @@ class Terminal {
   int master_ = -1;
 };
 
-// One step of the game loop as GameManager::run performs it, without the sleep. Returns
-// the work of the step event, input, update, draw and swapBuffers in milliseconds.
-double step(int& number) {
-  LogManager& log = LogManager::getInstance();
-  log.log("GameManager::run()", "Run step %i", number);
-  ++number;
-  Clock clock;
-  const long long start = nowNs();
-  EventStep stepEvent;
-  GameManager::getInstance().onEvent(&stepEvent);
-  InputManager::getInstance().getInput();
-  WorldManager::getInstance().update();
-  WorldManager::getInstance().draw();
-  GraphicsManager::getInstance().swapBuffers();
-  const double work = static_cast<double>(nowNs() - start) / 1e6;
-  const long remaining = FRAME_TIME_MS - static_cast<long>(clock.split());
-  if (remaining < 0) {
-    log.log("GameManager::run()", "LAG");
-  }
-  log.log("GameManager::run()", "Step complete. Step time = %li", remaining);
-  return work;
-}
-
 struct Result {
   int bytes = 0;
   int firstCodes = 0;
@@ -206,11 +179,11 @@ Result play(const Burst& burst) {
   for (State wanted : {MENU, GAME}) {
     terminal.type(" ");
     for (int tries = 0; control->getState() != wanted && tries < 100; ++tries) {
-      step(number);
+      bench::loopStep(number);
     }
   }
   for (int i = 0; i < 3; ++i) {
-    step(number);
+    bench::loopStep(number);
   }
   if (control->getState() != GAME) {
     std::fprintf(stderr, "keyburst: no match\n");
@@ -237,7 +210,7 @@ Result play(const Burst& burst) {
   const int cap = burst.codes + 10;
   while (!counter->sawLast && result.stepsToLast < cap) {
     const int before = counter->codes;
-    const double work = step(number);
+    const double work = bench::loopStep(number);
     ++result.stepsToLast;
     if (result.stepsToLast == 1) {
       result.firstCodes = counter->codes - before;

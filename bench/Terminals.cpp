@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "Child.h"
+#include "LoopStep.h"
+#include "Measure.h"
 #include <brimstack/Box.h>
 #include <brimstack/Clock.h>
 #include <brimstack/EventStep.h>
@@ -40,12 +42,6 @@
 using namespace brimstack;
 
 namespace {
-
-long long nowNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
 
 // A pseudo-terminal of 80 x 24; its output is drained by a thread unless it is to stall.
 struct Pty {
@@ -86,28 +82,6 @@ void type(int master, const std::string& bytes) {
     }
     usleep(1000);
   }
-}
-
-// One step as GameManager::run performs it, without the sleep; its work in ms.
-double step(int& number) {
-  LogManager& log = LogManager::getInstance();
-  log.log("GameManager::run()", "Run step %i", number);
-  ++number;
-  Clock clock;
-  const long long start = nowNs();
-  EventStep stepEvent;
-  GameManager::getInstance().onEvent(&stepEvent);
-  InputManager::getInstance().getInput();
-  WorldManager::getInstance().update();
-  WorldManager::getInstance().draw();
-  GraphicsManager::getInstance().swapBuffers();
-  const double work = static_cast<double>(nowNs() - start) / 1e6;
-  const long remaining = FRAME_TIME_MS - static_cast<long>(clock.split());
-  if (remaining < 0) {
-    log.log("GameManager::run()", "LAG");
-  }
-  log.log("GameManager::run()", "Step complete. Step time = %li", remaining);
-  return work;
 }
 
 struct Result {
@@ -160,14 +134,14 @@ Result play(int joined, int steps) {
   int number = 0;
   type(keyboard, " ");
   for (int tries = 0; control->getState() != MENU && tries < 100; ++tries) {
-    step(number);
+    bench::loopStep(number);
   }
   for (const char* key : {"3", "4", " "}) {
     type(keyboard, key);
-    step(number);
+    bench::loopStep(number);
   }
   for (int tries = 0; control->getState() != GAME && tries < 100; ++tries) {
-    step(number);
+    bench::loopStep(number);
   }
   if (control->getState() != GAME) {
     std::fprintf(stderr, "terminals: no match\n");
@@ -177,7 +151,7 @@ Result play(int joined, int steps) {
   std::vector<double> work;
   Result result;
   for (int i = 0; i < steps; ++i) {
-    work.push_back(step(number));
+    work.push_back(bench::loopStep(number));
     if (stalled > 0) {
       result.behind += graphics.isBehind(stalled) ? 1 : 0;
       result.dropped += graphics.hasTerminal(stalled) ? 0 : 1;
