@@ -488,4 +488,59 @@ TEST_F(Inviting, AGuestsTermMustBeAPlainName) {
   }
 }
 
+// Wrong arguments for the options of inviting: status 2, one line, nothing written.
+TEST_F(Inviting, WrongArgumentsAreRefused) {
+  const std::string key = makeKey("friend", "friend") + ".pub";
+  const std::string invite = "quazor: --invite takes a public key file and, optionally, a name; see quazor --help\n";
+  const std::string guest = "quazor: --guest is what an invited key runs over ssh; see quazor --invite\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--invite"}, invite},
+      {{"--invite", key, "friend", "more"}, invite},
+      {{"--invites", "friend"}, "quazor: --invites takes no other argument; see quazor --help\n"},
+      {{"--uninvite"}, "quazor: --uninvite takes the name of an invited friend; see quazor --help\n"},
+      {{"--uninvite", "friend", "more"}, "quazor: --uninvite takes the name of an invited friend; see quazor --help\n"},
+      {{"--guest"}, guest},
+      {{"--guest", "relative/state"}, guest},
+      {{"--guest", "/state", "relative/runtime"}, guest},
+      {{"--guest", "/state", "/runtime", "/more"}, guest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " with " + std::to_string(c.arguments.size() - 1) + " more");
+    const Result result = installed::run(quazor(c.arguments));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.error);
+  }
+  EXPECT_EQ(installed::entries(home_), std::vector<std::string>());
+}
+
+// With a PATH that holds every command of the system but ssh-keygen.
+TEST_F(Inviting, WithoutSshKeygenInvitingNamesThePackage) {
+  const std::string key = makeKey("friend", "friend") + ".pub";
+  const std::string bin = makeTempDir("quazor-bin");
+  for (const char* dir : {"/usr/bin", "/bin"}) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "ssh-keygen" && !fs::exists(bin + "/" + name)) {
+        fs::create_symlink(entry.path(), bin + "/" + name, error);
+      }
+    }
+  }
+  ASSERT_TRUE(fs::exists(bin + "/sh"));
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--invite", key},
+                                                    std::vector<std::string>{"--invites"}}) {
+    SCOPED_TRACE(arguments.front());
+    const Result result = installed::run("PATH=" + shellQuote(bin) + " " + quazor(arguments));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "quazor: " + arguments.front() + " needs ssh-keygen, which is not installed; install the package openssh-client\n");
+  }
+  EXPECT_EQ(installed::entries(home_), std::vector<std::string>());
+}
+
 }  // namespace

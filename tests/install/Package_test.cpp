@@ -311,6 +311,8 @@ TEST(DebianPackage, NamesItsSectionVersionMaintainerDependenciesAndDescription) 
   // Two players on two terminals need tmux; one keyboard does not.
   EXPECT_EQ(field(package, "Recommends"), "tmux");
   EXPECT_EQ(depends.find("tmux"), std::string::npos) << depends;
+  // Inviting a friend by an SSH key needs OpenSSH; playing does not.
+  EXPECT_EQ(field(package, "Suggests"), "openssh-client, openssh-server");
 
   // A short description on the first line, then the long one, every line within 80
   // columns.
