@@ -19,7 +19,15 @@ class EventKeyboard : public Event {
   int getKey() const { return key_; }
   ///@}
 
+  /// The terminal it came from: 0 for the process's own, else the number that
+  /// GraphicsManager::addTerminal returned.
+  ///@{
+  void setTerminal(int terminal) { terminal_ = terminal; }
+  int getTerminal() const { return terminal_; }
+  ///@}
+
  private:
+  int terminal_ = 0;
   int key_ = 0;
 };
 

@@ -32,7 +32,15 @@ class EventMouse : public Event {
   int getMouseY() const { return y_; }
   ///@}
 
+  /// The terminal it came from: 0 for the process's own, else the number that
+  /// GraphicsManager::addTerminal returned.
+  ///@{
+  void setTerminal(int terminal) { terminal_ = terminal; }
+  int getTerminal() const { return terminal_; }
+  ///@}
+
  private:
+  int terminal_ = 0;
   MouseActionList action_ = MOUSE_NO_ACTION;
   int x_ = 0;
   int y_ = 0;

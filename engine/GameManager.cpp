@@ -1,6 +1,9 @@
 #include "GameManager.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "Box.h"
 #include "EventStep.h"
@@ -77,6 +80,13 @@ void GameManager::run(long frameTime) {
   int step = 0;
   Clock clock(clockSource_);
   while (!gameOver_) {
+    if (GraphicsManager::hangUpReceived()) {
+      // The terminal is gone or going: the game ends as at a normal exit, which gives
+      // the terminal back and closes the log, with the status a shell reports for a
+      // process the hang-up ended.
+      log.log("GameManager::run()", "hang-up: ending the game");
+      std::exit(128 + SIGHUP);
+    }
     log.log("GameManager::run()", "Run step %i", step);
     // Wraps instead of overflowing after 2^31 steps (about two years of play).
     step = static_cast<int>(static_cast<unsigned int>(step) + 1U);

@@ -32,6 +32,9 @@ class GameManager : public Manager {
 
   /// Runs steps of frameTime milliseconds until game over is set: the step event, input,
   /// the world's update and drawing, then the screen. A step that overruns logs "LAG".
+  /// After a hang-up (GraphicsManager::hangUpReceived) the next step ends the process
+  /// through exit with status 129 (128 + SIGHUP, as a shell reports a process ended by
+  /// it), so every manager shuts down as at a normal end.
   void run(long frameTime);
   /// Ends the loop after the current step (or, with false, lets it go on).
   ///@{

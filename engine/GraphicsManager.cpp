@@ -6,6 +6,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,31 +21,9 @@ namespace brimstack {
 
 namespace {
 
-constexpr struct {
-  int look;
-  attr_t attribute;
-} kLookAttributes[] = {
-    {LOOK_BOLD, A_BOLD}, {LOOK_UNDERLINE, A_UNDERLINE}, {LOOK_REVERSE, A_REVERSE}, {LOOK_DIM, A_DIM}};
+attr_t attributesOf(int look) { return static_cast<attr_t>(JoinedTerminal::attributesOf(look)); }
 
-attr_t attributesOf(int look) {
-  attr_t attributes = A_NORMAL;
-  for (const auto& entry : kLookAttributes) {
-    if ((look & entry.look) != 0) {
-      attributes |= entry.attribute;
-    }
-  }
-  return attributes;
-}
-
-int looksOf(attr_t attributes) {
-  int look = LOOK_PLAIN;
-  for (const auto& entry : kLookAttributes) {
-    if ((attributes & entry.attribute) != 0) {
-      look |= entry.look;
-    }
-  }
-  return look;
-}
+int looksOf(attr_t attributes) { return JoinedTerminal::looksOf(static_cast<std::uint32_t>(attributes)); }
 
 // A string capability the terminal has: curses returns null for one it lacks and -1
 // for a name that is no string capability.
@@ -84,13 +63,23 @@ void clearTerminal() {
   }
 }
 
+// Set where the terminal has no alternate screen: the game's last frame is blanked when
+// curses ends on a signal.
+volatile sig_atomic_t clearAfterSignal = 0;
+// Set by a hang-up; the game loop ends the game at its next step.
+volatile sig_atomic_t hangUp = 0;
+
 // Does what curses' own handler does, ending curses and the process with status 1,
 // and then blanks the screen that no alternate screen took away.
 void endOnSignal(int) {
   endwin();
-  clearTerminal();
+  if (clearAfterSignal != 0) {
+    clearTerminal();
+  }
   _exit(EXIT_FAILURE);
 }
+
+void noteHangUp(int) { hangUp = 1; }
 
 bool signalIsDefault(int signal) {
   struct sigaction current {};
@@ -98,13 +87,30 @@ bool signalIsDefault(int signal) {
          current.sa_handler == SIG_DFL;
 }
 
-void endOnSignalFromNowOn(int signal) {
+void handleFromNowOn(int signal, void (*handler)(int)) {
   struct sigaction action {};
-  action.sa_handler = endOnSignal;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
+  for (const int blocked : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+    sigaddset(&action.sa_mask, blocked);
+  }
   sigaction(signal, &action, nullptr);
+}
+
+// What a terminal type's entry says it cannot do, as a short phrase; null where curses
+// can drive it: it moves the cursor to any cell and is no hardcopy or generic type.
+// Uses the terminfo entry loaded last.
+const char* loadedTerminalFault() {
+  if (tigetflag("hc") > 0) {
+    return GraphicsManager::HARDCOPY_TERMINAL;
+  }
+  if (tigetflag("gn") > 0) {
+    return GraphicsManager::UNKNOWN_TERMINAL;
+  }
+  if (!hasCapability(tigetstr("cup"))) {
+    return "cannot move the cursor";
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -116,13 +122,37 @@ GraphicsManager& GraphicsManager::getInstance() {
 
 bool GraphicsManager::terminalIsKnown() {
   const char* const term = std::getenv("TERM");
-  int status = 0;
-  if (term == nullptr || *term == '\0' || setupterm(term, 2, &status) != OK) {
-    return false;
-  }
-  del_curterm(cur_term);
-  return true;
+  return term != nullptr && terminalFault(term) != UNKNOWN_TERMINAL;
 }
+
+const char* GraphicsManager::terminalFault(const std::string& term) {
+  if (term.empty()) {
+    return UNKNOWN_TERMINAL;
+  }
+  // The entry loaded for the check is dropped again. No screen is current meanwhile:
+  // loading an entry would replace a running screen's own.
+  SCREEN* const screen = set_term(nullptr);
+  TERMINAL* const running = cur_term;
+  int status = 0;
+  const char* fault = UNKNOWN_TERMINAL;
+  if (setupterm(term.c_str(), STDERR_FILENO, &status) == OK) {
+    fault = loadedTerminalFault();
+    del_curterm(cur_term);
+  } else if (status == 1) {
+    // Curses refuses a hardcopy entry; one it cannot find, or a generic one, reads 0.
+    fault = HARDCOPY_TERMINAL;
+  }
+  set_curterm(running);
+  set_term(screen);
+  return fault;
+}
+
+bool GraphicsManager::terminalIsUsable() {
+  const char* const term = std::getenv("TERM");
+  return terminalFault(term == nullptr ? "" : term) == nullptr;
+}
+
+bool GraphicsManager::hangUpReceived() { return hangUp != 0; }
 
 GraphicsManager::GraphicsManager() {
   for (int& look : looks_) {
@@ -142,6 +172,15 @@ int GraphicsManager::startUp() {
   // the same rule.
   const bool interruptAtDefault = signalIsDefault(SIGINT);
   const bool terminateAtDefault = signalIsDefault(SIGTERM);
+  // Curses leaves CTRL + \ and a hang-up to their defaults, which end the process with
+  // the terminal still in the game's modes. CTRL + \ ends the game as CTRL + C does; a
+  // hang-up ends it through the game loop, so that the log is closed too.
+  if (signalIsDefault(SIGQUIT)) {
+    handleFromNowOn(SIGQUIT, endOnSignal);
+  }
+  if (signalIsDefault(SIGHUP)) {
+    handleFromNowOn(SIGHUP, noteHangUp);
+  }
   stdScreen_ = initscr();
   buffer_ = newwin(0, 0, 0, 0);
   success = werase(buffer_) != ERR && success;
@@ -171,12 +210,13 @@ int GraphicsManager::startUp() {
   supportedLooks_ = looksOf(termattrs());
   // Without an alternate screen the game's last frame would stay behind the shell.
   alternateScreen_ = hasCapability(tigetstr("smcup"));
+  clearAfterSignal = alternateScreen_ ? 0 : 1;
   if (!alternateScreen_) {
     if (interruptAtDefault) {
-      endOnSignalFromNowOn(SIGINT);
+      handleFromNowOn(SIGINT, endOnSignal);
     }
     if (terminateAtDefault) {
-      endOnSignalFromNowOn(SIGTERM);
+      handleFromNowOn(SIGTERM, endOnSignal);
     }
   }
   success = wattr_on(buffer_, A_BOLD, nullptr) != ERR && success;
@@ -186,6 +226,10 @@ int GraphicsManager::startUp() {
 }
 
 int GraphicsManager::shutDown() {
+  // Every joined terminal is given back before the own one.
+  while (!joined_.empty()) {
+    removeTerminal(joined_.front()->getNumber());
+  }
   if (stdScreen_ != nullptr && !isendwin()) {
     endwin();
     if (!alternateScreen_) {
@@ -214,17 +258,222 @@ int GraphicsManager::swapBuffers() {
   // Refresh, then erase: curses compares the buffer with what the terminal already
   // shows and writes only the difference; the blank buffer is redrawn by the next step.
   const bool refreshed = wrefresh(buffer_) != ERR;
+  if (!joined_.empty()) {
+    std::uint32_t attributes[COLOR_COUNT + 1];
+    for (const int terminal : getTerminals()) {
+      JoinedTerminal* const joined = getJoined(terminal);
+      attributesFor(*joined, attributes);
+      joined->show(picture_, pictureWidth_, pictureHeight_, attributes);
+      if (joined->getFailure() != nullptr) {
+        dropTerminal(terminal, joined->getFailure());
+      }
+    }
+    std::fill(picture_.begin(), picture_.end(), PictureCell{});
+  }
   const bool erased = werase(buffer_) != ERR;
   log.log("GraphicsManager::swapBuffers()", (refreshed && erased) ? "\tSUCCESS" : "\tFAILED");
   return 0;
 }
 
-int GraphicsManager::getHorizontal() const { return getmaxx(stdScreen_); }
+int GraphicsManager::getHorizontal() const {
+  int width = getmaxx(stdScreen_);
+  for (const auto& joined : joined_) {
+    if (!joined->isSpectator()) {
+      width = std::min(width, joined->getHorizontal());
+    }
+  }
+  return width;
+}
 
-int GraphicsManager::getVertical() const { return getmaxy(stdScreen_); }
+int GraphicsManager::getVertical() const {
+  int height = getmaxy(stdScreen_);
+  for (const auto& joined : joined_) {
+    if (!joined->isSpectator()) {
+      height = std::min(height, joined->getVertical());
+    }
+  }
+  return height;
+}
+
+int GraphicsManager::getHorizontal(int terminal) const {
+  if (terminal == 0) {
+    return getmaxx(stdScreen_);
+  }
+  const JoinedTerminal* const joined = getJoined(terminal);
+  return joined == nullptr ? 0 : joined->getHorizontal();
+}
+
+int GraphicsManager::getVertical(int terminal) const {
+  if (terminal == 0) {
+    return getmaxy(stdScreen_);
+  }
+  const JoinedTerminal* const joined = getJoined(terminal);
+  return joined == nullptr ? 0 : joined->getVertical();
+}
+
+int GraphicsManager::addTerminal(int ttyFd, const std::string& term, int linkFd, bool spectator) {
+  LogManager& log = LogManager::getInstance();
+  const char* const fault = terminalFault(term);
+  if (fault != nullptr) {
+    log.log("GraphicsManager::addTerminal()", "refused a terminal: type \"%s\" %s", term.c_str(), fault);
+    return -1;
+  }
+  if (static_cast<int>(joined_.size()) + 1 >= MAX_TERMINALS || stdScreen_ == nullptr) {
+    log.log("GraphicsManager::addTerminal()", "refused a terminal: %s", "no room for more terminals");
+    return -1;
+  }
+  std::string why;
+  std::unique_ptr<JoinedTerminal> joined = JoinedTerminal::open(nextTerminal_, ttyFd, term, linkFd, spectator, why);
+  if (!joined) {
+    log.log("GraphicsManager::addTerminal()", "refused a terminal: %s", why.c_str());
+    return -1;
+  }
+  const int number = nextTerminal_++;
+  log.log("GraphicsManager::addTerminal()", "terminal %i joined: type \"%s\", %i x %i%s", number, term.c_str(),
+          joined->getHorizontal(), joined->getVertical(), spectator ? ", watching" : "");
+  joined_.push_back(std::move(joined));
+  changes_.emplace_back(number, true);
+  return number;
+}
+
+void GraphicsManager::release(int terminal) {
+  for (auto it = joined_.begin(); it != joined_.end(); ++it) {
+    if ((*it)->getNumber() == terminal) {
+      // Out of the table first: nothing reaches it while it is given back.
+      std::unique_ptr<JoinedTerminal> leaving = std::move(*it);
+      joined_.erase(it);
+      leaving->giveBack();
+      changes_.emplace_back(terminal, false);
+      return;
+    }
+  }
+}
+
+void GraphicsManager::removeTerminal(int terminal) {
+  if (getJoined(terminal) == nullptr) {
+    return;
+  }
+  LogManager::getInstance().log("GraphicsManager::removeTerminal()", "terminal %i left", terminal);
+  release(terminal);
+}
+
+void GraphicsManager::dropTerminal(int terminal, const char* why) {
+  if (getJoined(terminal) == nullptr) {
+    return;
+  }
+  LogManager::getInstance().log("GraphicsManager::dropTerminal()", "terminal %i dropped: %s", terminal,
+                                why == nullptr ? "" : why);
+  release(terminal);
+}
+
+bool GraphicsManager::hasTerminal(int terminal) const { return terminal == 0 || getJoined(terminal) != nullptr; }
+
+std::vector<int> GraphicsManager::getTerminals() const {
+  std::vector<int> numbers;
+  numbers.reserve(joined_.size());
+  for (const auto& joined : joined_) {
+    numbers.push_back(joined->getNumber());
+  }
+  return numbers;
+}
+
+bool GraphicsManager::isSpectator(int terminal) const {
+  const JoinedTerminal* const joined = getJoined(terminal);
+  return joined != nullptr && joined->isSpectator();
+}
+
+bool GraphicsManager::usesColor(int terminal) const {
+  if (terminal == 0) {
+    return usesColor_;
+  }
+  const JoinedTerminal* const joined = getJoined(terminal);
+  return joined != nullptr && joined->usesColor();
+}
+
+bool GraphicsManager::isBehind(int terminal) const {
+  const JoinedTerminal* const joined = getJoined(terminal);
+  return joined != nullptr && joined->isBehind();
+}
+
+JoinedTerminal* GraphicsManager::getJoined(int terminal) const {
+  for (const auto& joined : joined_) {
+    if (joined->getNumber() == terminal) {
+      return joined.get();
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::pair<int, bool>> GraphicsManager::takeTerminalChanges() {
+  std::vector<std::pair<int, bool>> changes;
+  changes.swap(changes_);
+  return changes;
+}
+
+void GraphicsManager::attributesFor(const JoinedTerminal& terminal, std::uint32_t attributes[]) const {
+  for (int color = 0; color <= COLOR_COUNT; ++color) {
+    if (terminal.usesColor()) {
+      attributes[color] = static_cast<std::uint32_t>(A_BOLD | COLOR_PAIR(color));
+    } else {
+      attributes[color] = JoinedTerminal::attributesOf(getColorLook(color) & terminal.supportedLooks());
+    }
+  }
+}
+
+int GraphicsManager::drawStringOn(int terminal, Position world, std::string text, Justification justification,
+                                  int color) {
+  if (terminal == 0) {
+    recording_ = false;
+    drawString(world, std::move(text), justification, color);
+    recording_ = true;
+    return 0;
+  }
+  JoinedTerminal* const joined = getJoined(terminal);
+  if (joined == nullptr) {
+    return -1;
+  }
+  const Position view = worldToView(world);
+  const long long length = static_cast<long long>(text.size());
+  long long start = view.getX();
+  if (justification == ALIGN_CENTRE) {
+    start -= length / 2;
+  } else if (justification == ALIGN_RIGHT) {
+    start -= length;
+  }
+  for (long long i = 0; i < length; ++i) {
+    const long long column = start + i;
+    const char ch = text[static_cast<size_t>(i)];
+    if (column < 0 || column >= joined->getHorizontal() || view.getY() < 0 || view.getY() >= joined->getVertical() ||
+        ch == '\r') {
+      continue;
+    }
+    joined->mark(static_cast<int>(column), view.getY(), ch, color < 0 || color > COLOR_COUNT ? 0 : color);
+  }
+  return 0;
+}
+
+void GraphicsManager::record(Position view, char ch, int color) {
+  const int width = getmaxx(buffer_);
+  const int height = getmaxy(buffer_);
+  if (width != pictureWidth_ || height != pictureHeight_) {
+    pictureWidth_ = width;
+    pictureHeight_ = height;
+    picture_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), PictureCell{});
+  }
+  if (ch == '\r' || view.getX() < 0 || view.getY() < 0 || view.getX() >= width || view.getY() >= height) {
+    return;
+  }
+  PictureCell& cell = picture_[static_cast<size_t>(view.getY()) * static_cast<size_t>(width) +
+                               static_cast<size_t>(view.getX())];
+  cell.ch = ch;
+  cell.color = static_cast<signed char>(color < 0 || color > COLOR_COUNT ? 0 : color);
+}
 
 int GraphicsManager::drawCh(Position world, char ch, int color) {
   const Position view = worldToView(world);
+  if (!joined_.empty() && recording_) {
+    record(view, ch, color);
+  }
   if (!usesColor_) {
     // The look replaces every attribute for this one cell, the bold of the buffer too.
     attr_t saved = A_NORMAL;

@@ -1,8 +1,12 @@
 #ifndef BRIMSTACK_GRAPHICSMANAGER_H
 #define BRIMSTACK_GRAPHICSMANAGER_H
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "JoinedTerminal.h"
 #include "Manager.h"
 #include "Position.h"
 
@@ -24,6 +28,10 @@ inline constexpr int COLOR_COUNT = 7;
 /// with a look made of these instead of its colour pair.
 enum Look : int { LOOK_PLAIN = 0, LOOK_BOLD = 1, LOOK_UNDERLINE = 2, LOOK_REVERSE = 4, LOOK_DIM = 8 };
 
+/// Terminals served at most: terminal 0, the process's own, and up to 12 joined ones
+/// (4 seats and 8 spectators).
+inline constexpr int MAX_TERMINALS = 13;
+
 /// Set to anything but the empty string, it turns colours off (the common convention of
 /// programs that colour their output).
 inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
@@ -36,12 +44,33 @@ inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
 /// sent: each colour number has a look of video attributes instead, bold unless the
 /// game gives it another. On a terminal without an alternate screen, the screen is
 /// cleared when curses ends, on CTRL + C too, so the shell starts on a blank screen.
+/// CTRL + \ (SIGQUIT) ends the process as CTRL + C does, with status 1 and the terminal
+/// restored; a hang-up (SIGHUP) is noted for the game loop (see hangUpReceived). Both
+/// only where the signal was left at its default.
 class GraphicsManager : public Manager {
  public:
   /// The one graphics manager, created at the first call; it starts curses.
   static GraphicsManager& getInstance();
-  /// Whether curses knows the terminal named by TERM; nothing on screen changes.
+  /// Whether curses knows the terminal named by TERM (a hardcopy one too); nothing on
+  /// screen changes.
   static bool terminalIsKnown();
+  /// Whether curses can drive the terminal named by TERM usefully: it is known, moves
+  /// the cursor to any cell, and is neither a hardcopy nor a generic type (such as
+  /// "dumb"). Nothing on screen changes.
+  static bool terminalIsUsable();
+  /// What terminalFault says of a type curses does not know (or an empty one); curses
+  /// cannot tell a generic type such as "unknown" from one it does not know.
+  static constexpr const char* UNKNOWN_TERMINAL = "is unknown";
+  /// What terminalFault says of a hardcopy type.
+  static constexpr const char* HARDCOPY_TERMINAL = "is a hardcopy terminal";
+  /// Why curses cannot drive the terminal type usefully, as a phrase to follow the
+  /// type's name: UNKNOWN_TERMINAL, HARDCOPY_TERMINAL or "cannot move the cursor"; null
+  /// when it can. The same pointer for the same reason. A running screen is left as it
+  /// was.
+  static const char* terminalFault(const std::string& term);
+  /// Whether the process has been sent a hang-up since the graphics manager started;
+  /// the game loop then ends the game with the terminal restored.
+  static bool hangUpReceived();
 
   /// Initialises curses. -1 when a tested curses call failed; start-up still completes.
   int startUp() override;
@@ -68,11 +97,62 @@ class GraphicsManager : public Manager {
   WINDOW* getBuffer() const { return buffer_; }
   /// The curses screen; null before start-up.
   WINDOW* getStdScrn() const { return stdScreen_; }
-  /// The terminal's size in columns and rows, as curses last saw it.
+  /// The size in columns and rows the game lays out on: the smallest over terminal 0
+  /// (as curses last saw it) and every joined terminal that is not a spectator. With
+  /// nobody joined, terminal 0's.
   ///@{
   int getHorizontal() const;
   int getVertical() const;
   ///@}
+  /// One terminal's size in columns and rows (a joined one's as it last reported it);
+  /// 0 for an unknown number.
+  ///@{
+  int getHorizontal(int terminal) const;
+  int getVertical(int terminal) const;
+  ///@}
+
+  /// Adds a terminal open on ttyFd, of the curses type term. linkFd (-1 for none) is
+  /// the connection of the program that lent the terminal: the manager owns both from
+  /// then on, and closes linkFd right after it has given the terminal back (so the
+  /// lender knows it may exit); a hang-up, end of file or any byte read on linkFd drops
+  /// the terminal. A spectator's size never counts in getHorizontal/getVertical.
+  /// Returns the terminal's number (above 0, not reused within a run) or -1 when curses
+  /// cannot drive that type, ttyFd is no terminal or the table is full; on -1 the
+  /// caller keeps both fds. The input manager delivers an EventTerminal for the join at
+  /// its next read.
+  int addTerminal(int ttyFd, const std::string& term, int linkFd = -1, bool spectator = false);
+  /// Gives the terminal back as it was when it was added (its termios modes, cursor
+  /// shown, off the alternate screen or cleared like terminal 0 at the end), then
+  /// closes its fds. Terminal 0 cannot be removed. Unknown numbers are ignored. The
+  /// input manager delivers an EventTerminal for the leave at its next read.
+  void removeTerminal(int terminal);
+  /// Gives the terminal back as removeTerminal does, with a log line saying why: for a
+  /// terminal that hung up, failed a write or fell too far behind.
+  void dropTerminal(int terminal, const char* why);
+  /// Whether the number is terminal 0 or a joined terminal still served.
+  bool hasTerminal(int terminal) const;
+  /// The joined terminals' numbers, in joining order.
+  std::vector<int> getTerminals() const;
+  /// Whether the terminal was added as a spectator; false for terminal 0 and unknown
+  /// numbers.
+  bool isSpectator(int terminal) const;
+  /// Whether the terminal's cells carry colour pairs: terminal 0's is usesColor(); a
+  /// joined terminal's is decided by its type's capabilities alone. False for unknown
+  /// numbers.
+  bool usesColor(int terminal) const;
+  /// Whether a joined terminal is skipping frames because it has not taken the bytes
+  /// of an earlier one yet; false for terminal 0 and unknown numbers.
+  bool isBehind(int terminal) const;
+  /// Draws on one terminal only, over the shared picture, for the coming swap only (a
+  /// mark by a player's own bike, for example). Same rules as drawString; -1 for an
+  /// unknown number, else 0.
+  int drawStringOn(int terminal, Position world, std::string text, Justification justification, int color);
+  /// A joined terminal, for the input manager's reads; null for terminal 0 and
+  /// unknown numbers.
+  JoinedTerminal* getJoined(int terminal) const;
+  /// The joins and leaves since the last call, oldest first: each terminal's number
+  /// and true for a join, false for a leave.
+  std::vector<std::pair<int, bool>> takeTerminalChanges();
 
   /// Draws ch at the world position in the colour number; returns 0. Off-screen
   /// characters are skipped silently. A byte changes at most its own cell:
@@ -97,6 +177,12 @@ class GraphicsManager : public Manager {
   ~GraphicsManager() override;
   // One byte at a view position of the back buffer, with the attributes set now.
   void putByte(Position view, char ch);
+  // Keeps a drawn byte in the picture the joined terminals are shown.
+  void record(Position view, char ch, int color);
+  // The curses attributes of each colour number on a joined terminal.
+  void attributesFor(const JoinedTerminal& terminal, std::uint32_t attributes[]) const;
+  // Gives a joined terminal back and forgets it.
+  void release(int terminal);
 
   WINDOW* buffer_ = nullptr;
   WINDOW* stdScreen_ = nullptr;
@@ -104,6 +190,15 @@ class GraphicsManager : public Manager {
   int supportedLooks_ = 0;
   bool alternateScreen_ = true;
   int looks_[COLOR_COUNT + 1] = {};
+  std::vector<std::unique_ptr<JoinedTerminal>> joined_;
+  int nextTerminal_ = 1;
+  std::vector<std::pair<int, bool>> changes_;
+  // The picture for the joined terminals, kept only while one is joined.
+  std::vector<PictureCell> picture_;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
+  // Off while drawStringOn draws on terminal 0 alone.
+  bool recording_ = true;
 };
 
 }  // namespace brimstack

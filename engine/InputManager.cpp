@@ -4,6 +4,7 @@
 
 #include "EventKeyboard.h"
 #include "EventMouse.h"
+#include "EventTerminal.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
@@ -33,7 +34,7 @@ InputManager::~InputManager() {
 }
 
 bool InputManager::isValid(std::string eventType) const {
-  return eventType == KEYBOARD_EVENT || eventType == MOUSE_EVENT;
+  return eventType == KEYBOARD_EVENT || eventType == MOUSE_EVENT || eventType == TERMINAL_EVENT;
 }
 
 int InputManager::startUp() {
@@ -65,12 +66,18 @@ int InputManager::startUp() {
     failure = "failed nonl";
   } else if (noecho() == ERR) {
     failure = "failed noecho";
-  } else if (curs_set(0) == ERR) {
-    failure = "failed curs_set";
-  } else if (nodelay(screen, TRUE) == ERR) {
-    failure = "failed nodelay";
-  } else if (mousemask(BUTTON1_CLICKED, nullptr) == 0) {
-    failure = "failed mouse";
+  }
+  // A terminal that cannot hide its cursor (vt100, xterm-mono) still plays: the cursor
+  // shows, and everything else, the mouse too, is set up as on any other.
+  if (failure == nullptr) {
+    if (curs_set(0) == ERR) {
+      log.log("InputManager::startUp()", "%s", "failed curs_set");
+    }
+    if (nodelay(screen, TRUE) == ERR) {
+      failure = "failed nodelay";
+    } else if (mousemask(BUTTON1_CLICKED, nullptr) == 0) {
+      failure = "failed mouse";
+    }
   }
   if (failure != nullptr) {
     log.log("InputManager::startUp()", "%s", failure);
@@ -89,34 +96,80 @@ int InputManager::shutDown() {
 
 void InputManager::getInput() {
   LogManager::getInstance().log("InputManager::getInput()", "checking for input...");
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  deliverTerminalChanges();
   // Every code waiting, not one a step: two players share the keyboard, and a key held
   // by one must not keep the other's waiting behind it.
   for (int taken = 0; taken < MAX_CODES_PER_STEP; ++taken) {
     const int code = wgetch(stdscr);
     if (code == ERR) {
-      return;
+      break;
     }
     deliver(code);
+  }
+  // Then each joined terminal, in joining order, with a share of its own. Its codes are
+  // read whole before any is delivered: a handler may remove the terminal.
+  for (const int terminal : graphics.getTerminals()) {
+    JoinedTerminal* const joined = graphics.getJoined(terminal);
+    if (joined == nullptr) {
+      continue;
+    }
+    const char* const gone = joined->checkGone();
+    if (gone != nullptr) {
+      graphics.dropTerminal(terminal, gone);
+      continue;
+    }
+    const bool resized = joined->updateSize();
+    const std::vector<JoinedTerminal::Code> codes = joined->read(MAX_CODES_PER_STEP);
+    if (resized) {
+      deliverKey(KEY_RESIZE, terminal);
+    }
+    for (const JoinedTerminal::Code& code : codes) {
+      if (code.code == KEY_MOUSE) {
+        if (code.mouse && (code.state & BUTTON1_CLICKED) != 0) {
+          deliverClick(code.x, code.y, terminal);
+        }
+      } else {
+        deliverKey(code.code, terminal);
+      }
+    }
+  }
+}
+
+void InputManager::deliverTerminalChanges() {
+  for (const auto& change : GraphicsManager::getInstance().takeTerminalChanges()) {
+    EventTerminal event(change.first, change.second);
+    onEvent(&event);
   }
 }
 
 void InputManager::deliver(int code) {
   if (code == KEY_MOUSE) {
+    // Every mouse report ends here: a wheel notch or another button, which curses
+    // reports without an event to fetch, is no key press.
     MEVENT mouse{};
-    if (getmouse(&mouse) == OK) {
-      if ((mouse.bstate & BUTTON1_CLICKED) != 0) {
-        EventMouse event;
-        event.setMouseX(mouse.x);
-        event.setMouseY(mouse.y);
-        event.setMouseAction(MOUSE_CLICK);
-        onEvent(&event);
-      }
-      return;
+    if (getmouse(&mouse) == OK && (mouse.bstate & BUTTON1_CLICKED) != 0) {
+      deliverClick(mouse.x, mouse.y, 0);
     }
+    return;
   }
+  deliverKey(code, 0);
+}
+
+void InputManager::deliverKey(int code, int terminal) {
   LogManager::getInstance().log("InputManager::getInput()", "key pressed --------- %i", code);
   EventKeyboard event;
   event.setKey(code);
+  event.setTerminal(terminal);
+  onEvent(&event);
+}
+
+void InputManager::deliverClick(int x, int y, int terminal) {
+  EventMouse event;
+  event.setMouseX(x);
+  event.setMouseY(y);
+  event.setMouseAction(MOUSE_CLICK);
+  event.setTerminal(terminal);
   onEvent(&event);
 }
 

@@ -20,13 +20,18 @@ inline constexpr int ESCAPE_DELAY_MS = 20;
 /// Reads the keyboard and first-button mouse clicks through curses, every waiting code in
 /// each step (up to MAX_CODES_PER_STEP) in the order typed, never waiting beyond the
 /// escape delay, and delivers each as a keyboard or mouse event of its own to the objects
-/// registered for "__keyboard__" or "__mouse__", the only tags it accepts.
+/// registered for "__keyboard__" or "__mouse__". Terminal 0 is read first, then every
+/// joined terminal (GraphicsManager::addTerminal) in joining order, each with a share
+/// of MAX_CODES_PER_STEP of its own; every event says which terminal it came from. A
+/// joined terminal whose size changed gets a KEY_RESIZE of its own, and one that hung
+/// up or whose link closed is dropped. Joins and leaves reach the objects registered
+/// for "__terminal__" as an EventTerminal each, at the start of the next read.
 class InputManager : public Manager {
  public:
   /// The one input manager, created at the first call.
   static InputManager& getInstance();
 
-  /// True only for KEYBOARD_EVENT and MOUSE_EVENT.
+  /// True only for KEYBOARD_EVENT, MOUSE_EVENT and TERMINAL_EVENT.
   bool isValid(std::string eventType) const override;
   /// Sets the terminal's input modes; 0 when started (or already started), else -1.
   int startUp() override;
@@ -40,8 +45,13 @@ class InputManager : public Manager {
   InputManager();
   ~InputManager() override;
 
-  // Turns one code read from curses into its event and delivers it.
+  // Turns one code read from terminal 0 into its event and delivers it.
   void deliver(int code);
+  // Delivers one keyboard event, or one first-button click, from a terminal.
+  void deliverKey(int code, int terminal);
+  void deliverClick(int x, int y, int terminal);
+  // Delivers an EventTerminal for each join and leave since the last read.
+  void deliverTerminalChanges();
 };
 
 }  // namespace brimstack

@@ -6,6 +6,7 @@
 #include "EventKeyboard.h"
 #include "EventMouse.h"
 #include "EventStep.h"
+#include "EventTerminal.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "InputManager.h"
@@ -26,7 +27,7 @@ Route routeOf(const std::string& eventType) {
   if (eventType == STEP_EVENT) {
     return Route::GAME;
   }
-  if (eventType == KEYBOARD_EVENT || eventType == MOUSE_EVENT) {
+  if (eventType == KEYBOARD_EVENT || eventType == MOUSE_EVENT || eventType == TERMINAL_EVENT) {
     return Route::INPUT;
   }
   return Route::WORLD;

@@ -2,6 +2,7 @@
 
 #include <brimstack/EventKeyboard.h>
 #include <brimstack/LogManager.h>
+#include "Seats.h"
 
 using namespace brimstack;
 
@@ -21,7 +22,7 @@ constexpr KeySet kPlayer2Keys = {'a', 'd', 'w', 's'};
 }  // namespace
 
 BikePlayer::BikePlayer(Direction direction, int color, Position start, int wallLength, Player player, float speed)
-    : Bike(direction, color, start, speed) {
+    : Bike(direction, color, start, speed), player(player) {
   setWallLength(wallLength);
   const KeySet& keys = player == PLAYER2 ? kPlayer2Keys : kPlayer1Keys;
   setLeftKey(keys.left);
@@ -52,17 +53,44 @@ void BikePlayer::handleInput(EventKeyboard* key) {
     const Direction back = reverseDirection(wanted);
     return getDirection() == back || getLastDirection() == back;
   };
-  const int code = key->getKey();
-  if (code == leftKey && !turnsBack(LEFT)) {
-    setDirection(LEFT);
+  const std::optional<Direction> wanted = headingFor(*key);
+  if (wanted && !turnsBack(*wanted)) {
+    setDirection(*wanted);
   }
-  if (code == rightKey && !turnsBack(RIGHT)) {
-    setDirection(RIGHT);
+}
+
+std::optional<Direction> BikePlayer::headingFor(const EventKeyboard& key) const {
+  const int code = key.getKey();
+  const auto among = [code](const KeySet& keys) -> std::optional<Direction> {
+    if (code == keys.left) {
+      return LEFT;
+    }
+    if (code == keys.right) {
+      return RIGHT;
+    }
+    if (code == keys.up) {
+      return UP;
+    }
+    if (code == keys.down) {
+      return DOWN;
+    }
+    return std::nullopt;
+  };
+  // Players 3 and 4 have no keys on the own terminal.
+  const bool ownKeys = player == PLAYER1 || player == PLAYER2;
+  const KeySet own = {leftKey, rightKey, upKey, downKey};
+  if (seats == nullptr) {
+    return ownKeys && key.getTerminal() == 0 ? among(own) : std::nullopt;
   }
-  if (code == upKey && !turnsBack(UP)) {
-    setDirection(UP);
+  const std::optional<int> steerer = seats->steererOf(static_cast<Participant>(player));
+  if (!steerer || key.getTerminal() != *steerer) {
+    return std::nullopt;
   }
-  if (code == downKey && !turnsBack(DOWN)) {
-    setDirection(DOWN);
+  if (*steerer == 0) {
+    return ownKeys ? among(own) : std::nullopt;
   }
+  if (const std::optional<Direction> arrow = among(kPlayer1Keys)) {
+    return arrow;
+  }
+  return among(kPlayer2Keys);
 }

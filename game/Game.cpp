@@ -44,6 +44,12 @@ int main() {
                  std::getenv("TERM") == nullptr ? "" : std::getenv("TERM"));
     return 1;
   }
+  // A type such as "dumb" is known but cannot place text: the game would start blank.
+  if (!GraphicsManager::terminalIsUsable()) {
+    std::fprintf(stderr, "quazor: terminal type \"%s\" %s; set TERM to your terminal (for example xterm-256color)\n",
+                 std::getenv("TERM"), GraphicsManager::terminalFault(std::getenv("TERM")));
+    return 1;
+  }
   Manager& game = GameManager::getInstance();
   LogManager::getInstance();
   loadResources();

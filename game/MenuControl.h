@@ -5,19 +5,27 @@
 #include <string>
 
 #include <brimstack/Object.h>
+#include "MatchResult.h"
 #include "Score.h"
+#include "screens/GameOverScreen.h"
+#include "screens/MenuScreen.h"
+#include "screens/PauseScreen.h"
+#include "screens/SizeErrorScreen.h"
+#include "screens/TitleScreen.h"
+#include "screens/WatchScreen.h"
 
-enum Direction : int;
-class TextLayout;
+class Seats;
 
 enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 4 };
 
-// Runs the game: the title, menu, match and game-over screens (and the error screen of a
-// terminal that is too large), the settings chosen in the menu, every key but steering,
-// the bookkeeping of destroyed bikes that decides the winner, and the score of the run.
-// One lives for the whole process. The screens follow the terminal's size from step to
-// step; a match is laid out once, on the size the terminal has when it starts, and is
-// paused while the terminal is smaller than that.
+// Runs the game: the state machine of the title, menu, match and game-over screens (and
+// the error screen of a terminal that is too large), the settings chosen in the menu,
+// every key but steering, the end of a match, and the score of the run. One lives for
+// the whole process. Each state's texts are drawn by a screen of its own (screens/); a
+// match is laid out by MatchSetup and its destroyed bikes are booked in MatchResult.
+// The screens follow the terminal's size from step to step; a match is laid out once,
+// on the size the terminal has when it starts, and is paused while the terminal is
+// smaller than that.
 class MenuControl : public brimstack::Object {
  public:
   MenuControl();
@@ -31,10 +39,7 @@ class MenuControl : public brimstack::Object {
   // Books a destroyed bike, known by its colour, and decides the winner: the bike left
   // once the deletions of the deciding update are done, or nobody.
   void handlePlayerDeath(int color);
-  // Bikes and border on the terminal as it is now; a bike whose corner has no room
-  // inside the border stays out of the match. No bike starts on, or moves first into, a
-  // cell another bike takes at the start: a bike that would starts on a row nearer its
-  // own border, or stays out.
+  // Bikes and border on the terminal as it is now (see MatchSetup).
   void setupRoom();
   void setupWalls();
   void draw() override;
@@ -44,35 +49,35 @@ class MenuControl : public brimstack::Object {
   bool isBot1Enabled() const { return bot1Enabled; }
   bool isBot2Enabled() const { return bot2Enabled; }
   int getWallLength() const { return wallLength; }
-  std::string getWinnerText() const { return winnerText; }
-  int getWinnerColor() const { return winnerColor; }
+  std::string getWinnerText() const { return result.getWinnerText(); }
+  int getWinnerColor() const { return result.getWinnerColor(); }
+  std::optional<Participant> getWinner() const { return result.getWinner(); }
   bool isMatchEnding() const { return matchEnding; }
   bool isPaused() const { return paused; }
   const Score& getScore() const { return score; }
+  // The seats of a game that other terminals can join; none (null) otherwise.
+  void setSeats(const Seats* seats) { this->seats = seats; }
+  const Seats* getSeats() const { return seats; }
+
+  // The terminal's size as the controller last read it, and the size the running (or
+  // last) match was laid out on.
+  int getScreenWidth() const { return screenWidth; }
+  int getScreenHeight() const { return screenHeight; }
+  int getMatchWidth() const { return matchWidth; }
+  int getMatchHeight() const { return matchHeight; }
+  // The size the match was laid out on fits in the terminal.
+  bool matchFits() const;
+  // The phase of the menu's blinking prompts: shown or hidden.
+  bool isBlinkOn() const { return blinkCounter > blinkPeriod / 2; }
 
  private:
   void readScreenSize();
   bool screenTooLarge() const;
   void placeTitleArt();
-  // Whether a bike starting on the cell in the heading starts, and makes its first move,
-  // inside the border.
-  bool hasRoom(brimstack::Position start, Direction heading) const;
-  void nameWinner();
-  // The size the match was laid out on fits in the terminal.
-  bool matchFits() const;
   // Freezes every piece of the match, or thaws them.
   void freezePieces(bool frozen);
   void pause(const char* why);
   void resume();
-  void drawMenu();
-  void drawCorners(TextLayout& layout);
-  void drawTitle();
-  void drawGameOver();
-  void drawScore(TextLayout& layout, int promptRow);
-  void drawPause();
-  void drawSizeError();
-  void drawParticipant(const char* label, const char* prompt, int column, int row, int color, bool enabled,
-                       bool blinkOn);
 
   State state = TITLE;
   int screenWidth = 0;
@@ -83,19 +88,9 @@ class MenuControl : public brimstack::Object {
   bool bot1Enabled = false;
   bool bot2Enabled = false;
   bool matchEnding = false;
-  // Set from the decision of the winner to the next step: the deaths booked meanwhile
-  // come from the same deletion pass.
-  bool decidingUpdate = false;
   int endCountdown = 33;
-  int player1Alive = 0;
-  int player2Alive = 0;
-  int botsAlive = 0;
-  // Which computer bikes are alive, for the score: the banner names neither.
-  bool bot1Alive = false;
-  bool bot2Alive = false;
-  std::optional<Participant> winner;
-  std::string winnerText;
-  int winnerColor = 0;
+  // The bikes alive in the match and the winner decided from them.
+  MatchResult result;
   int blinkCounter = 33;
   int blinkPeriod = 33;
   int wallLength = 50;
@@ -103,6 +98,13 @@ class MenuControl : public brimstack::Object {
   int matchWidth = 0;
   int matchHeight = 0;
   Score score;
+  const Seats* seats = nullptr;
+  TitleScreen titleScreen;
+  MenuScreen menuScreen;
+  PauseScreen pauseScreen;
+  GameOverScreen gameOverScreen;
+  SizeErrorScreen sizeErrorScreen;
+  WatchScreen watchScreen;
 };
 
 #endif

@@ -1,5 +1,8 @@
 #include "TextLayout.h"
 
+#include <algorithm>
+#include <sstream>
+
 TextLayout::TextLayout(int width, int height) : width(width), height(height) {}
 
 TextSpan TextLayout::centred(int column, int row, int length) { return TextSpan{column - length / 2, row, length}; }
@@ -78,3 +81,26 @@ void TextLayout::claim(const TextSpan& span) {
     taken.push_back(span);
   }
 }
+
+std::vector<std::string> TextLayout::breakAtSpaces(const std::string& text, int width) {
+  const std::size_t room = width > 0 ? static_cast<std::size_t>(width) : 1;
+  std::vector<std::string> rows;
+  std::string row;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (!row.empty() && row.size() + 1 + word.size() > room) {
+      rows.push_back(row);
+      row.clear();
+    }
+    if (!row.empty()) {
+      row += ' ';
+    }
+    row += word;
+  }
+  if (!row.empty()) {
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int TextLayout::onScreen(int row, int height) { return std::min(row, height - 1); }

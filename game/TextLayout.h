@@ -2,6 +2,7 @@
 #define QUAZOR_TEXTLAYOUT_H
 
 #include <optional>
+#include <string>
 #include <vector>
 
 // The cells that one drawn text takes: length cells of one row, from column on.
@@ -28,6 +29,13 @@ class TextLayout {
   // 0, then the offsets of both directions by distance, the given direction (-1 up, 1
   // down) first at each distance.
   static std::vector<int> nearest(int distance, int firstDirection);
+  // The text broken at spaces into rows of at most width characters, as many words to a
+  // row as fit; a word wider than that gets a row of its own.
+  static std::vector<std::string> breakAtSpaces(const std::string& text, int width);
+  // The row, or the last row of a screen of that height where the row lies below it.
+  static int onScreen(int row, int height);
+  // The cells a text takes on its row.
+  static int widthOf(const std::string& text) { return static_cast<int>(text.size()); }
 
   // All the spans or none: true when every one has room, also from the others of the
   // group. A span of no cells takes no room.

@@ -27,6 +27,11 @@ finish() {
   rm -rf "$scratch"
 }
 trap finish EXIT
+# Killed outright (SIGKILL runs no trap), the script would leave its tmux server and the
+# game running: a watchdog in a session of its own ends the server once the script is
+# gone, and the server's end hangs up on the game.
+setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; tmux -S "$2" kill-server 2>/dev/null' \
+  pictures-watchdog "$$" "$scratch/socket" </dev/null >/dev/null 2>&1 &
 
 fail() {
   echo "tools/pictures.sh: $1" >&2

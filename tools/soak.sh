@@ -11,23 +11,29 @@
 # sampled (with what is left of a replaced file the game still holds open); the largest
 # total is printed at the end, with what the game wrote in all.
 #
-# At the end the game is made to leave its loop the normal way, so that LeakSanitizer,
-# which runs only at a normal exit, looks for leaks: curses' handlers for CTRL + C and
-# SIGTERM end the process at once, without the exit handlers. gdb sets the game loop's
-# game-over flag in the running process and detaches; the loop then ends after its
-# step, main returns, the engine tears down and LeakSanitizer runs. Without gdb the
-# leak check is skipped and the script says so.
+# At the end the game is ended as a player ends it, with q on the title (or on the
+# menu, where an abandoned match leaves the soak), so that the program leaves its loop
+# the normal way: main returns, the engine tears down, and LeakSanitizer, which runs
+# only at a normal exit, looks for leaks (curses' handlers for CTRL + C and SIGTERM end
+# the process at once, without the exit handlers). The soak fails unless the game ends
+# on that q with status 0 and its log closed.
+#
+#   bash tools/soak.sh 0                (no match: start, title, end; a check of the end)
 #
 # Environment:
 #   SOAK_BUILD_DIR  build directory (default build-soak)
 #   SOAK_SANITIZE   OFF for a plain build (default ON: AddressSanitizer, UBSan, LSan)
+#   SOAK_BINARY     a game program built elsewhere, soaked as it is instead of building
+#                   one; the leak check runs when it was built with AddressSanitizer
 #   SOAK_SIZE       terminal size, COLUMNSxROWS (default 80x24)
-#   SOAK_CANARY=1   leak 12345 bytes on purpose before the exit, to show that the leak
-#                   check is alive: the run must then report exactly that leak
+#   SOAK_CANARY=1   leak 12345 bytes on purpose before the exit (through gdb, which
+#                   calls malloc in the game), to show that the leak check is alive: the
+#                   run must then report exactly that leak
 #   SOAK_KEEP=1     keep the game directory (with its log)
 #   BRIMSTACK_LOG_LIMIT  handed to the game (default: unset, the game's 64M; not off)
 #
-# Exits non-zero on a sanitizer report, a leak, a crash or a hang, resident memory that
+# Exits non-zero on a sanitizer report, a leak, a crash or a hang, an end other than the
+# one q gives (status 0, "Log Closed" in the log), resident memory that
 # grows from the third quarter of the matches to the last, or log files that together
 # ever held more than the log's limit.
 set -euo pipefail
@@ -45,11 +51,31 @@ size=${SOAK_SIZE:-80x24}
 columns=${size%x*}
 rows=${size#*x}
 
-cmake -S . -B "$build" -G Ninja -DQUAZOR_SANITIZE="${SOAK_SANITIZE:-ON}" >/dev/null
-cmake --build "$build" --target quazor >/dev/null
+if [ -n "${SOAK_BINARY-}" ]; then
+  program=$SOAK_BINARY
+  case $program in /*) ;; *) program=$root/$program ;; esac
+  [ -x "$program" ] || { echo "soak: SOAK_BINARY $program is not a program" >&2; exit 2; }
+  build="(SOAK_BINARY)"
+else
+  cmake -S . -B "$build" -G Ninja -DQUAZOR_SANITIZE="${SOAK_SANITIZE:-ON}" >/dev/null
+  cmake --build "$build" --target quazor >/dev/null
+  program=$root/$build/quazor
+fi
+# Whether LeakSanitizer will look at the end: a program built with AddressSanitizer.
+if grep -q __asan_init "$program"; then sanitized=1; else sanitized=0; fi
+if [ "${SOAK_CANARY:-0}" = 1 ]; then
+  if ! command -v gdb >/dev/null; then
+    echo "soak: SOAK_CANARY=1 needs gdb, which plants the leak" >&2
+    exit 2
+  fi
+  if [ "$sanitized" = 0 ]; then
+    echo "soak: SOAK_CANARY=1 needs a program built with AddressSanitizer, whose leak check finds it" >&2
+    exit 2
+  fi
+fi
 work=$(mktemp -d /tmp/quazor-soak-XXXXXX)
 # A copy, so that a rebuild during the soak cannot change the program under test.
-cp "$root/$build/quazor" "$work/quazor"
+cp "$program" "$work/quazor"
 binary="$work/quazor"
 mkdir -p "$work/game" "$work/reports"
 cp -r sprites "$work/game/"
@@ -63,6 +89,11 @@ cleanup() {
   if [ "${SOAK_KEEP:-0}" != 1 ]; then rm -rf "$work/game"; fi
 }
 trap cleanup EXIT
+# Killed outright (SIGKILL runs no trap), the script would leave its tmux server and the
+# game running: a watchdog in a session of its own ends the server once the script is
+# gone, and the server's end hangs up on the game.
+setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; tmux -S "$2" kill-server 2>/dev/null' \
+  soak-watchdog "$$" "$socket" </dev/null >/dev/null 2>&1 &
 
 # A small quarantine keeps freed blocks from piling up inside AddressSanitizer, so that
 # the resident memory reflects what the game holds; recently freed blocks are still
@@ -123,7 +154,7 @@ log_bytes() {
 }
 (
   largest=0
-  while :; do
+  while kill -0 "$$" 2>/dev/null; do
     now=$(log_bytes)
     if [ "$now" -gt "$largest" ]; then
       largest=$now
@@ -215,31 +246,35 @@ wrote=$(awk '/^wchar/ {print $2}' "/proc/$pid/io" 2>/dev/null || echo 0)
 ran=$((SECONDS - game_started))
 echo "soak: the game wrote $((wrote >> 20)) MiB in $ran s, $((wrote * 60 / (ran > 0 ? ran : 1) >> 20)) MiB a minute"
 
-if [ "${SOAK_CANARY:-0}" = 1 ] && command -v gdb >/dev/null; then
-  gdb -p "$pid" -batch -ex 'call (void*)malloc(12345)' -ex detach >/dev/null 2>&1
+# The leak is planted on the title or the menu, where the soak stands now; gdb's answer
+# shows that the call was made ("$1 = (void *) 0x...").
+if [ "${SOAK_CANARY:-0}" = 1 ]; then
+  planted=$(gdb -p "$pid" -batch -ex 'call (void*)malloc(12345)' -ex detach 2>&1 || true)
+  grep -qE '^\$1 = \(void \*\) 0x[0-9a-f]+' <<<"$planted" ||
+    fail "gdb could not plant the leak: $(tail -n 3 <<<"$planted" | tr '\n' ' ')"
 fi
-if command -v gdb >/dev/null; then
-  gdb -p "$pid" -batch \
-    -ex "set var ((GameManager*)&'GameManager::getInstance()::instance')->gameOver_ = 1" -ex detach >/dev/null 2>&1
-  for ((i = 0; i < 300; i++)); do alive || break; sleep 0.1; done
-  alive && fail "the game did not leave its loop"
-  sleep 0.5
-  for ((i = 0; i < 50; i++)); do [ -s "$work/status" ] && break; sleep 0.1; done
-  status=$(cat "$work/status" 2>/dev/null || true)
-  # main's "Success" goes to the game's own screen, which curses takes away as the
-  # engine shuts down after main; the log's closing line shows the teardown ran.
-  tail -c 200 "$work/game/brimstack.log" | grep -qF "Log Closed" || fail "the engine did not shut down (status $status)"
-  if [ "${SOAK_CANARY:-0}" != 1 ] && [ "$status" != 0 ]; then fail "exit status $status after the loop ended"; fi
-  if [ "${SOAK_SANITIZE:-ON}" = OFF ]; then
-    echo "soak: the loop ended, the engine shut down, exit status $status (plain build: no leak check)"
-  else
-    echo "soak: the loop ended, the engine shut down, exit status $status: the leak check ran"
-  fi
+# q on the title (or the menu) ends the loop; the program shuts down as at any normal
+# end, and LeakSanitizer runs.
+key q
+for ((i = 0; i < 300; i++)); do alive || break; sleep 0.1; done
+alive && fail "the game did not end on q"
+for ((i = 0; i < 100; i++)); do [ -s "$work/status" ] && break; sleep 0.1; done
+[ -s "$work/status" ] || fail "no exit status after the game ended"
+status=$(cat "$work/status")
+# main's "Success" goes to the game's own screen, which curses takes away as the
+# engine shuts down after main; the log's closing line shows the teardown ran.
+tail -c 200 "$work/game/brimstack.log" | grep -qF "Log Closed" || fail "the engine did not shut down (status $status)"
+if [ "${SOAK_CANARY:-0}" = 1 ]; then
+  # A leak found ends the program with AddressSanitizer's exit code.
+  [ "$status" = 86 ] || fail "exit status $status with a planted leak, not AddressSanitizer's 86"
+elif [ "$status" != 0 ]; then
+  fail "exit status $status after q"
+fi
+if [ "$sanitized" = 1 ]; then
+  echo "soak: the game ended on q, the engine shut down, exit status $status: the leak check ran"
 else
-  key C-c
-  echo "soak: gdb not found: ended with CTRL + C, so LeakSanitizer did not run"
+  echo "soak: the game ended on q, the engine shut down, exit status $status (no AddressSanitizer: no leak check)"
 fi
-sleep 1
 
 reports=$(cat "$work"/reports/* 2>/dev/null || true)
 if [ "${SOAK_CANARY:-0}" = 1 ]; then

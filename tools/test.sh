@@ -2,10 +2,13 @@
 # Installs the missing packages of both of the README's lists (building and playing;
 # testing and packaging), then builds and runs the whole test suite twice: a plain
 # build, then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Exits non-zero on any failure.
+# Exits non-zero on any failure. The two builds and runs take a few minutes on a machine
+# of many cores, longer on two.
 #
 # The complete output (configuring, building, every test's output) goes to a log file,
-# named on the first line. The terminal gets, for each build: the compiler's warnings
+# named on the first line. The terminal gets a line as each build and each test run
+# starts (the sanitized run's says which of the plain build's tests it leaves out, and
+# why), and for each build: the compiler's warnings
 # and errors, if any (a build that fails ends the run there); one line per ctest label
 # with its counts; the whole output of every test that failed, as ctest printed it; and
 # ctest's own closing lines ("100% tests passed, 0 tests failed out of N", the total
@@ -27,6 +30,8 @@ fi
 echo "tools/test.sh: the complete output goes to $log"
 
 jobs=${TEST_JOBS:-$(nproc)}
+echo "tools/test.sh: two builds, each with a run of the whole suite (plain, then under the sanitizers):"
+echo "tools/test.sh: a few minutes with $jobs jobs at once, longer on few cores"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
@@ -114,6 +119,17 @@ closing_lines() {
   fi
 }
 
+# The names of the tests of a build folder, one a line, sorted.
+test_names() {
+  ctest --test-dir "$1" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: //p' | sort
+}
+
+# The tests of the plain build that the sanitized one leaves out, counted by suite
+# ("DebianPackage 6, UnpackedPackage 4"); empty when none is.
+left_out() {
+  comm -23 "$1" "$2" | sed 's/[./].*//' | uniq -c | awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }'
+}
+
 failed=0
 for config in plain sanitize; do
   dir=build-test-$config
@@ -121,7 +137,7 @@ for config in plain sanitize; do
   if [ "$config" = sanitize ]; then sanitize=ON; fi
   mkdir -p "$dir"
   echo
-  echo "== $config build ($dir)"
+  echo "== $config build ($dir): configuring and building, from $(date +%H:%M:%S)"
   if ! logged "$dir/configure.out" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAZOR_TESTS=ON \
     -DQUAZOR_SANITIZE="$sanitize"; then
     cat "$dir/configure.out"
@@ -137,7 +153,16 @@ for config in plain sanitize; do
     exit 1
   fi
 
-  echo "== $config tests"
+  test_names "$dir" >"$dir/names.out"
+  echo "== $config tests: $(wc -l <"$dir/names.out") tests, $jobs at once, from $(date +%H:%M:%S)"
+  if [ "$config" = sanitize ]; then
+    # The Debian package does not depend on the sanitizers: its tests are built in the
+    # plain build only (tests/install/CMakeLists.txt).
+    missing=$(left_out build-test-plain/names.out "$dir/names.out")
+    if [ -n "$missing" ]; then
+      echo "   left out here (the Debian package's tests run in the plain build only): $missing"
+    fi
+  fi
   ctest_status=0
   logged "$dir/ctest.out" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 --no-tests=error ||
     ctest_status=$?

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Tmux.h"
+#include "Watchdog.h"
 
 namespace command {
 
@@ -18,6 +19,8 @@ std::string readFile(const std::string& path) {
 }
 
 Result run(const std::string& commandLine) {
+  // A tmux server or a game that the command leaves behind ends with this process.
+  e2e::watchChildren();
   Result result;
   const std::string dir = e2e::makeTempDir("quazor-run");
   if (dir.empty()) {

@@ -28,7 +28,7 @@ TEST(Terminal, AColourlessTerminalStillShowsTheTitlePrompt) {
 
 // An unusable TERM ends the game before it touches the terminal: one line on standard
 // error naming the problem, a failing exit status, and the pane as it was.
-TEST(Terminal, AnUnknownMissingOrEmptyTermEndsTheGameWithOneLineOnStandardError) {
+TEST(Terminal, AnUnknownMissingEmptyOrUnusableTermEndsTheGameWithOneLineOnStandardError) {
   const std::string binary = "'" + e2e::quazorBinary() + "'";
   const struct {
     const char* name;
@@ -39,6 +39,11 @@ TEST(Terminal, AnUnknownMissingOrEmptyTermEndsTheGameWithOneLineOnStandardError)
       {"unknown", "no-such-terminal", binary + " 2> err.txt", "no-such-terminal"},
       {"empty", "", binary + " 2> err.txt", "TERM"},
       {"unset", "xterm-256color", "env -u TERM " + binary + " 2> err.txt", "TERM"},
+      // Known to curses, but it cannot place text on them: the game would start blank.
+      {"dumb", "dumb", binary + " 2> err.txt", "\"dumb\" cannot move the cursor"},
+      {"hardcopy", "tty33", binary + " 2> err.txt", "\"tty33\" is a hardcopy terminal"},
+      // Curses cannot tell a generic type from one it does not know.
+      {"generic", "unknown", binary + " 2> err.txt", "unknown terminal type \"unknown\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,7 +51,7 @@ TEST(Terminal, AnUnknownMissingOrEmptyTermEndsTheGameWithOneLineOnStandardError)
     e2e::Tmux tmux(80, 24);
     tmux.start(c.command, dir, c.term);
     ASSERT_TRUE(tmux.waitUntil([&](const std::string&) { return tmux.dead(); }, 10000)) << tmux.screen();
-    EXPECT_NE(tmux.exitStatus(), 0);
+    EXPECT_EQ(tmux.exitStatus(), 1);
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
 
     const std::vector<std::string> lines = linesOf(dir + "/err.txt");

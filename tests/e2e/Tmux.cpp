@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Watchdog.h"
+
 namespace e2e {
 
 namespace {
@@ -169,6 +171,8 @@ std::string readLog(const std::string& dir) {
 }
 
 Tmux::Tmux(int columns, int rows) : columns_(columns), rows_(rows) {
+  // The server and the programs of its panes end with this process, however it ends.
+  watchChildren();
   const std::string dir = makeTempDir("quazor-tmux");
   socket_ = dir + "/socket";
   config_ = dir + "/tmux.conf";

@@ -3,7 +3,8 @@
 
 // Drives a real terminal: one private tmux server per Tmux object (its own socket), with
 // one window of a fixed size. Panes stay open after their program exits, so a test can
-// still read the last screen and the exit status.
+// still read the last screen and the exit status. The server and everything it runs end
+// with the test process, also when ctest kills it (Watchdog.h).
 
 #include <functional>
 #include <string>

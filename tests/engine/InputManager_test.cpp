@@ -225,11 +225,13 @@ TEST_F(Input, ClickCarriesScreenColumnAndRowAtTheEdges) {
   }
 }
 
-TEST_F(Input, MouseCodeWithoutAMouseEventIsDeliveredAsKey409) {
-  queue({KEY_MOUSE});
+// Curses reports a mouse event it was not asked for (a wheel notch, another button) as
+// the mouse code with no event to fetch: that is no key press.
+TEST_F(Input, MouseCodeWithoutAMouseEventDeliversNothing) {
+  queue({KEY_MOUSE, 'x'});
   step();
-  EXPECT_EQ(received(), Received{"key 409"});
-  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed(409)}));
+  EXPECT_EQ(received(), Received{"key 120"});
+  EXPECT_EQ(logged(), (Lines{kChecking, keyPressed('x')}));
 }
 
 TEST_F(Input, KeyAndClickQueuedTogetherComeInOneStepInTheOrderRead) {
@@ -375,6 +377,39 @@ TEST(TypedInput, KeysTypedWithinOneStepAreAllTakenInThatStepInTypingOrder) {
   EXPECT_EQ(recorder->take(), Received{});
 }
 
+// What the terminal sends for mouse actions other than a first-button click, in the
+// form xterm-256color's entry names (ESC [ < button ; column ; row, M pressed, m
+// released). Each is followed by a letter, so that the step shows what the report
+// delivered before it.
+TEST(TypedInput, AMouseReportOtherThanAFirstButtonClickDeliversNothing) {
+  TypingTerminal terminal;
+  InputManager& input = InputManager::getInstance();
+  auto* const recorder = new InputRecorder;
+  const char* const mouse = tigetstr("kmous");
+  ASSERT_TRUE(mouse != nullptr && mouse != reinterpret_cast<char*>(-1));
+  ASSERT_EQ(std::string(mouse), "\x1b[<") << "the reports below are in the SGR form";
+
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"wheel up", "\x1b[<64;11;6M"},
+      {"wheel down", "\x1b[<65;11;6M"},
+      {"two wheel notches", "\x1b[<64;2;3M\x1b[<64;2;3M"},
+      {"middle button", "\x1b[<1;11;6M\x1b[<1;11;6m"},
+      {"right button", "\x1b[<2;11;6M\x1b[<2;11;6m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal.type(c.bytes + "z");
+    input.getInput();
+    EXPECT_EQ(recorder->take(), Received{"key 122"});
+    input.getInput();
+    EXPECT_EQ(recorder->take(), Received{});
+  }
+  EXPECT_EQ(harness::countLogLines(kCaller, keyPressed(KEY_MOUSE)), 0);
+}
+
 // A paste of thousands of bytes: no step takes more than its share, nothing is lost, and
 // the order holds across the steps.
 TEST(TypedInput, APasteIsTakenInStepsOfAtMostTheLimitWithNothingLost) {
@@ -442,8 +477,10 @@ void PrintTo(const TerminalCase& c, std::ostream* out) { *out << "TERM=" << c.te
 INSTANTIATE_TEST_SUITE_P(
     Terminals, PartialStartUp,
     testing::Values(TerminalCase{"xterm-256color", 0, "input init. 1"},
-                    // No way to hide the cursor: curs_set(0) fails before nodelay.
-                    TerminalCase{"vt100", -1, "failed curs_set"},
+                    // No way to hide the cursor, and no mouse.
+                    TerminalCase{"vt100", -1, "failed mouse"},
+                    // No way to hide the cursor; everything else starts.
+                    TerminalCase{"xterm-mono", 0, "input init. 1"},
                     // Everything but the mouse: mousemask asks for nothing.
                     TerminalCase{"vt220", -1, "failed mouse"}),
     [](const testing::TestParamInfo<TerminalCase>& info) {
@@ -469,16 +506,40 @@ TEST(InputWithoutGraphics, ReadsNeverWaitWhenTheGraphicsManagerIsNotStarted) {
   expectReadNeverWaits();
 }
 
-TEST(PartialStartUpModes, FailedStepLeavesTheLaterModesUnset) {
-  setenv("TERM", "vt100", 1);
+// A cursor that cannot be hidden is logged and the rest of start-up goes on: without
+// the mouse switched on, a drag would select text and a middle click paste into the
+// game as keys.
+struct CursorCase {
+  const char* term;
+  mmask_t mouse;
+};
+
+void PrintTo(const CursorCase& c, std::ostream* out) { *out << "TERM=" << c.term; }
+
+class HiddenCursorFails : public testing::TestWithParam<CursorCase> {
+ protected:
+  void SetUp() override { setenv("TERM", GetParam().term, 1); }
+};
+
+TEST_P(HiddenCursorFails, EveryOtherModeIsStillSet) {
   InputManager::getInstance();
   EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "failed curs_set"), 1);
-  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "failed mouse"), 0);
-  EXPECT_EQ(harness::countLogLines("InputManager::startUp()", "input init. 1"), 0);
   mmask_t mask = 1;
   mousemask(0, &mask);
-  EXPECT_EQ(mask, 0u) << "mouse reporting was never asked for";
-  EXPECT_TRUE(is_keypad(stdscr)) << "steps before the failing one stay in effect";
+  EXPECT_EQ(mask, GetParam().mouse);
+  EXPECT_TRUE(is_keypad(stdscr));
+  EXPECT_TRUE(is_nodelay(stdscr));
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, HiddenCursorFails,
+                         testing::Values(CursorCase{"xterm-mono", BUTTON1_CLICKED},
+                                         CursorCase{"vt100", 0}),  // its entry knows no mouse
+                         [](const testing::TestParamInfo<CursorCase>& info) {
+                           std::string name = info.param.term;
+                           for (char& ch : name) {
+                             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace

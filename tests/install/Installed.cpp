@@ -1,5 +1,7 @@
 #include "Installed.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <algorithm>
@@ -369,6 +371,60 @@ int Session::waitForStatus() {
   std::string status;
   tmux_.waitUntil([&](const std::string&) { return !(status = readFile(statusFile_)).empty(); }, kWait);
   return status.empty() ? -1 : std::atoi(status.c_str());
+}
+
+const std::string kOutside = e2e::sourceDir() + "/tests/fixtures/outside";
+
+std::string engineLibDir(const std::string& prefix) { return prefix + "/" + kEngineLibDir; }
+
+std::string cmakeBuild(const std::string& source, const std::string& prefix,
+                       const std::vector<std::string>& definitions) {
+  const std::string build = makeTempDir("quazor-outside-build");
+  std::string configure = shellQuote(cmakeCommand()) + " -S " + shellQuote(source) + " -B " +
+                          shellQuote(build) + " -G " + shellQuote(generator()) +
+                          " -DCMAKE_PREFIX_PATH=" + shellQuote(prefix) +
+                          " -DCMAKE_CXX_COMPILER=" + shellQuote(cxxCompiler()) +
+                          " -DCMAKE_CXX_FLAGS=" + shellQuote(engineFlags()) +
+                          " -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF";
+  for (const std::string& definition : definitions) {
+    configure += " " + shellQuote("-D" + definition);
+  }
+  const Result configured = run(configure);
+  if (configured.status != 0) {
+    ADD_FAILURE() << "configuring " << source << " failed:\n" << configured.out << configured.err;
+    return std::string();
+  }
+  const Result built = run(shellQuote(cmakeCommand()) + " --build " + shellQuote(build));
+  if (built.status != 0) {
+    ADD_FAILURE() << "building " << source << " failed:\n" << built.out << built.err;
+    return std::string();
+  }
+  return build;
+}
+
+std::string pkgConfigLine(const std::string& prefix, const std::string& options, const std::string& output) {
+  return "PKG_CONFIG_PATH=" + shellQuote(engineLibDir(prefix) + "/pkgconfig") + " " +
+         shellQuote(cxxCompiler()) + " -std=c++17 -Wall -Wextra " + engineFlags() + " " +
+         options + " " + shellQuote(kOutside + "/main.cpp") + " $(PKG_CONFIG_PATH=" +
+         shellQuote(engineLibDir(prefix) + "/pkgconfig") + " pkg-config --cflags --libs brimstack) -o " +
+         shellQuote(output);
+}
+
+std::vector<std::string> runAndReadLog(const std::string& program) {
+  const std::string dir = makeTempDir("quazor-outside-cwd");
+  const Result result = run("cd " + shellQuote(dir) + " && env -u TERM " + shellQuote(program));
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out + result.err, "");
+  return linesOf(readFile(dir + "/brimstack.log"));
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace installed

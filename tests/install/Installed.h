@@ -110,6 +110,25 @@ std::vector<std::string> missingFiles(const ManPage& page, const std::string& pr
 // Whether a frame of the picture in spriteFile is on the screen, anywhere.
 bool pictureShown(const std::string& spriteFile, const std::vector<std::string>& rows);
 
+// The engine used from outside the tree: the small program of tests/fixtures/outside
+// (kOutside), which logs kOutsideLine, the view of 80 x 24 centred on (150, 40).
+extern const std::string kOutside;
+inline const std::string kOutsideLine = "view corner at 110,28";
+// The engine's library folder below a prefix.
+std::string engineLibDir(const std::string& prefix);
+// Configures and builds a CMake project against the prefix in a fresh build folder; the
+// build folder, or empty when either step failed (the output is in the failure).
+std::string cmakeBuild(const std::string& source, const std::string& prefix,
+                       const std::vector<std::string>& definitions = {});
+// The compiler line of the outside program (or, with options, a library of it) that
+// pkg-config gives the engine's flags for, from the prefix's pkgconfig folder.
+std::string pkgConfigLine(const std::string& prefix, const std::string& options, const std::string& output);
+// Runs a program from a fresh, empty folder, without a terminal, expecting status 0 and
+// no output; the lines of the log it left there.
+std::vector<std::string> runAndReadLog(const std::string& program);
+// Whether a line holds text.
+bool hasLine(const std::vector<std::string>& lines, const std::string& text);
+
 // The command line that starts an installed quazor from a folder with the given
 // environment changes, for example {"HOME=/tmp/x", "-u", "XDG_STATE_HOME"}.
 std::string commandLine(const std::string& command, const std::vector<std::string>& environment);

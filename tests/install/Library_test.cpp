@@ -16,67 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 using installed::shellQuote;
 
-const std::string kOutside = e2e::sourceDir() + "/tests/fixtures/outside";
+using installed::cmakeBuild;
+using installed::engineLibDir;
+using installed::hasLine;
+using installed::kOutside;
+using installed::kOutsideLine;
+using installed::pkgConfigLine;
+using installed::runAndReadLog;
+
 const std::string kGemfield = e2e::sourceDir() + "/examples/gemfield";
-// What the outside program logs: the view of 80 x 24 centred on (150, 40).
-const std::string kOutsideLine = "view corner at 110,28";
-
-std::string engineLibDir(const std::string& prefix) { return prefix + "/" + installed::kEngineLibDir; }
-
-// Configures and builds a CMake project against the prefix in a fresh build folder;
-// the build folder, or empty when either step failed (the output is in the failure).
-std::string cmakeBuild(const std::string& source, const std::string& prefix,
-                       const std::vector<std::string>& definitions = {}) {
-  const std::string build = installed::makeTempDir("quazor-outside-build");
-  std::string configure = shellQuote(installed::cmakeCommand()) + " -S " + shellQuote(source) + " -B " +
-                          shellQuote(build) + " -G " + shellQuote(installed::generator()) +
-                          " -DCMAKE_PREFIX_PATH=" + shellQuote(prefix) +
-                          " -DCMAKE_CXX_COMPILER=" + shellQuote(installed::cxxCompiler()) +
-                          " -DCMAKE_CXX_FLAGS=" + shellQuote(installed::engineFlags()) +
-                          " -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF";
-  for (const std::string& definition : definitions) {
-    configure += " " + shellQuote("-D" + definition);
-  }
-  const installed::Result configured = installed::run(configure);
-  if (configured.status != 0) {
-    ADD_FAILURE() << "configuring " << source << " failed:\n" << configured.out << configured.err;
-    return std::string();
-  }
-  const installed::Result built = installed::run(shellQuote(installed::cmakeCommand()) + " --build " + shellQuote(build));
-  if (built.status != 0) {
-    ADD_FAILURE() << "building " << source << " failed:\n" << built.out << built.err;
-    return std::string();
-  }
-  return build;
-}
-
-// The compiler line of a program or library that pkg-config gives the flags for.
-std::string pkgConfigLine(const std::string& prefix, const std::string& options, const std::string& output) {
-  return "PKG_CONFIG_PATH=" + shellQuote(engineLibDir(prefix) + "/pkgconfig") + " " +
-         shellQuote(installed::cxxCompiler()) + " -std=c++17 -Wall -Wextra " + installed::engineFlags() + " " +
-         options + " " + shellQuote(kOutside + "/main.cpp") + " $(PKG_CONFIG_PATH=" +
-         shellQuote(engineLibDir(prefix) + "/pkgconfig") + " pkg-config --cflags --libs brimstack) -o " +
-         shellQuote(output);
-}
-
-// Runs a program from a fresh, empty folder, without a terminal; the lines of the log
-// it left there.
-std::vector<std::string> runAndReadLog(const std::string& program) {
-  const std::string dir = installed::makeTempDir("quazor-outside-cwd");
-  const installed::Result result = installed::run("cd " + shellQuote(dir) + " && env -u TERM " + shellQuote(program));
-  EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out + result.err, "");
-  return installed::linesOf(installed::readFile(dir + "/brimstack.log"));
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines) {
-    if (line.find(text) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
 
 TEST(EngineInstallation, HoldsEveryEngineHeaderTheLibraryAndBothPackageFiles) {
   const std::string prefix = installed::installScratch();
@@ -200,6 +148,42 @@ TEST(EnginePackage, ExampleGameBuildsAgainstThePrefixAndPlays) {
   tmux.keys({"q"});
   EXPECT_TRUE(tmux.waitUntil([&](const std::string&) { return tmux.dead(); }, installed::kWait)) << tmux.screen();
   EXPECT_TRUE(hasLine(installed::linesOf(installed::readFile(build + "/brimstack.log")), "Log Closed"));
+}
+
+// docs/ENGINE.md's lines for a build without CMake, run as the guide writes them: the
+// engine installed into $HOME/.local, PKG_CONFIG_PATH exported, the outside program
+// compiled as main.cpp; pkg-config finds nothing in a prefix of one's own without it.
+TEST(EngineGuide, PkgConfigLinesBuildAProgramAsWritten) {
+  if (!installed::engineFlags().empty()) {
+    GTEST_SKIP() << "the guide's compiler line has none of the sanitizer flags that the sanitized engine needs";
+  }
+  const char* const starts[] = {"cmake --install build ", "export PKG_CONFIG_PATH=", "c++ -std=c++17 main.cpp "};
+  std::vector<std::string> lines;
+  for (const std::string& line : installed::linesOf(installed::readFile(e2e::sourceDir() + "/docs/ENGINE.md"))) {
+    for (const char* start : starts) {
+      if (line.rfind(std::string("    ") + start, 0) == 0) {
+        lines.push_back(line.substr(4));
+      }
+    }
+  }
+  ASSERT_EQ(lines.size(), 3U) << "the guide's install, export and compiler lines";
+  const std::string dir = installed::makeTempDir("quazor-guide");
+  ASSERT_FALSE(dir.empty());
+  fs::create_directory(dir + "/home");
+  fs::create_directory_symlink(installed::buildDir(), dir + "/build");
+  fs::copy_file(kOutside + "/main.cpp", dir + "/main.cpp");
+  std::string script = "cd " + shellQuote(dir) + " && export HOME=" + shellQuote(dir + "/home") + " PATH=" +
+                       shellQuote(fs::path(installed::cmakeCommand()).parent_path().string()) +
+                       ":\"$PATH\" && unset PKG_CONFIG_PATH";
+  for (const std::string& line : lines) {
+    script += " && " + line;
+  }
+  const installed::Result built = installed::run(script);
+  ASSERT_EQ(built.status, 0) << script << "\n" << built.out << built.err;
+  const std::vector<std::string> log = runAndReadLog(dir + "/game");
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(hasLine(log, kOutsideLine));
+  EXPECT_NE(log.back().find("Log Closed"), std::string::npos) << log.back();
 }
 
 }  // namespace

@@ -149,6 +149,37 @@ TEST(DebianPackage, EngineDevelopmentPackageHoldsTheEngineAndTheGameDoesNotNeedI
   EXPECT_EQ(field(game, "Depends").find("brimstack"), std::string::npos) << field(game, "Depends");
 }
 
+// The engine's package unpacked on its own and used as a game's developer uses it: the
+// outside program built against its files both ways a game builds on the engine, run,
+// and its log read. An archive without its symbols, for example, links no program.
+TEST(DebianPackage, EngineDevelopmentPackageBuildsAProgramBothWays) {
+  const std::string package = makePackage("libbrimstack-dev");
+  ASSERT_FALSE(package.empty());
+  const std::string root = installed::makeTempDir("quazor-unpacked-dev");
+  ASSERT_EQ(installed::run("dpkg-deb -x " + shellQuote(package) + " " + shellQuote(root)).status, 0);
+  const std::string usr = root + "/usr";
+
+  const std::string build = installed::cmakeBuild(installed::kOutside, usr);
+  ASSERT_FALSE(build.empty());
+  EXPECT_NE(installed::readFile(build + "/CMakeCache.txt")
+                .find("Brimstack_DIR:PATH=" + installed::engineLibDir(usr) + "/cmake/Brimstack"),
+            std::string::npos)
+      << "the engine was not found in the unpacked package";
+  ASSERT_EQ(installed::run("command -v pkg-config").status, 0) << "pkg-config is not installed";
+  const std::string linked = installed::makeTempDir("quazor-outside-bin") + "/outside";
+  const installed::Result built = installed::run(installed::pkgConfigLine(usr, "", linked));
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+
+  for (const std::string& program : {build + "/outside", linked}) {
+    SCOPED_TRACE(program);
+    const std::vector<std::string> log = installed::runAndReadLog(program);
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(installed::hasLine(log, "Log Started")) << log.front();
+    EXPECT_TRUE(installed::hasLine(log, installed::kOutsideLine));
+    EXPECT_NE(log.back().find("Log Closed"), std::string::npos) << log.back();
+  }
+}
+
 TEST(DebianPackage, LintianFindsNothingInTheEngineDevelopmentPackage) {
   ASSERT_EQ(installed::run("command -v lintian").status, 0) << "lintian is not installed (README.md, Packages)";
   const std::string package = makePackage("libbrimstack-dev");

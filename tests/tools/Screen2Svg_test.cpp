@@ -95,6 +95,8 @@ TEST(Screen2Svg, EveryCellInTheColourAndWeightOfTheCapture) {
       {"'<' is escaped for XML", 2, 1, {"&lt;", "#e5e510", false, ""}},
       {"'&' is escaped for XML", 2, 2, {"&amp;", "#e5e510", false, ""}},
       {"a line starts with the pen the last one ended with", 3, 0, {"Z", "#e5e510", false, ""}},
+      // The game draws every cell bold, its white text in the terminal's default colour.
+      {"bold in the default colour (0;1) is bright white", 3, 1, {"W", "#ffffff", true, ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

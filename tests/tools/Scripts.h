@@ -14,6 +14,7 @@ namespace scripts {
 
 using e2e::linesOf;
 using e2e::makeTempDir;
+using e2e::quazorBinary;
 using e2e::shellQuote;
 
 using command::readFile;

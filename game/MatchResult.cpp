@@ -1,0 +1,76 @@
+#include "MatchResult.h"
+
+#include "Colors.h"
+
+void MatchResult::start() {
+  player1Alive = 0;
+  player2Alive = 0;
+  botsAlive = 0;
+  bot1Alive = false;
+  bot2Alive = false;
+  bot1Player = false;
+  bot2Player = false;
+  decidingUpdate = false;
+  nameWinner();
+}
+
+void MatchResult::addStarted(Participant participant, bool player) {
+  switch (participant) {
+    case Participant::PLAYER1:
+      ++player1Alive;
+      break;
+    case Participant::PLAYER2:
+      ++player2Alive;
+      break;
+    case Participant::BOT1:
+      ++botsAlive;
+      bot1Alive = true;
+      bot1Player = player;
+      break;
+    case Participant::BOT2:
+      ++botsAlive;
+      bot2Alive = true;
+      bot2Player = player;
+      break;
+  }
+}
+
+void MatchResult::bookDeath(int color) {
+  if (color == colors::GREEN) {
+    player1Alive = 0;
+  } else if (color == colors::RED) {
+    player2Alive = 0;
+  } else {
+    --botsAlive;
+    if (color == colors::BLUE) {
+      bot1Alive = false;
+    } else if (color == colors::YELLOW) {
+      bot2Alive = false;
+    }
+  }
+}
+
+void MatchResult::nameWinner() {
+  if (player1Alive > 0) {
+    winnerText = "Player 1 WINS!";
+    winnerColor = colors::GREEN;
+    winner = Participant::PLAYER1;
+  } else if (player2Alive > 0) {
+    winnerText = "Player 2 WINS!";
+    winnerColor = colors::RED;
+    winner = Participant::PLAYER2;
+  } else if (botsAlive > 0) {
+    winner = bot1Alive ? Participant::BOT1 : Participant::BOT2;
+    if (winner == Participant::BOT1 ? bot1Player : bot2Player) {
+      winnerText = winner == Participant::BOT1 ? "Player 3 WINS!" : "Player 4 WINS!";
+      winnerColor = colors::PARTICIPANT_COLORS[static_cast<int>(*winner)];
+    } else {
+      winnerText = "AI WINS";
+      winnerColor = colors::WHITE;
+    }
+  } else {
+    winnerText.clear();
+    winnerColor = colors::WHITE;
+    winner.reset();
+  }
+}

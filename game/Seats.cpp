@@ -1,0 +1,109 @@
+#include "Seats.h"
+
+#include <brimstack/EventTerminal.h>
+#include <brimstack/GraphicsManager.h>
+#include <brimstack/LogManager.h>
+
+using namespace brimstack;
+
+namespace {
+
+// The seats a joined terminal may take, in the order it takes them.
+constexpr Participant kJoinableSeats[] = {Participant::PLAYER2, Participant::BOT1, Participant::BOT2};
+
+constexpr const char* kSeatNames[] = {"Player1", "Player2", "Player3", "Player4"};
+constexpr const char* kComputerNames[] = {"Player1", "Player2", "Bot1", "Bot2"};
+
+std::size_t indexOf(Participant participant) { return static_cast<std::size_t>(participant); }
+
+}  // namespace
+
+Seats::Seats() {
+  setType("seats");
+  setSolidState(INTANGIBLE);
+  registerInterest(TERMINAL_EVENT);
+}
+
+int Seats::eventHandler(Event* event) {
+  if (!event->isType(TERMINAL_EVENT)) {
+    return 0;
+  }
+  const EventTerminal* const change = static_cast<const EventTerminal*>(event);
+  if (change->isJoined()) {
+    take(change->getTerminal());
+  } else {
+    leave(change->getTerminal());
+  }
+  return 1;
+}
+
+void Seats::take(int terminal) {
+  if (terminal <= 0 || seatOf(terminal) || GraphicsManager::getInstance().isSpectator(terminal)) {
+    return;
+  }
+  for (const Participant seat : kJoinableSeats) {
+    int& holder = joined[indexOf(seat)];
+    if (holder < 0) {
+      holder = terminal;
+      LogManager::getInstance().log("Seats::take", "Terminal %i takes the seat of %s", terminal,
+                                    kSeatNames[indexOf(seat)]);
+      return;
+    }
+  }
+  // More players than seats: the listener lets no more in, so this is a terminal that
+  // came some other way; it watches.
+  LogManager::getInstance().log("Seats::take", "No seat is free for terminal %i", terminal);
+}
+
+void Seats::leave(int terminal) {
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    if (joined[i] == terminal) {
+      joined[i] = -1;
+      LogManager::getInstance().log("Seats::leave", "Terminal %i leaves the seat of %s", terminal, kSeatNames[i]);
+    }
+  }
+}
+
+std::optional<int> Seats::getJoined(Participant participant) const {
+  const int holder = joined[indexOf(participant)];
+  if (holder < 0) {
+    return std::nullopt;
+  }
+  return holder;
+}
+
+std::optional<Participant> Seats::seatOf(int terminal) const {
+  if (terminal == 0) {
+    return Participant::PLAYER1;
+  }
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    if (joined[i] == terminal) {
+      return static_cast<Participant>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Seats::steererOf(Participant participant) const {
+  if (const std::optional<int> holder = getJoined(participant)) {
+    return holder;
+  }
+  if (participant == Participant::PLAYER1 || participant == Participant::PLAYER2) {
+    return 0;
+  }
+  return std::nullopt;
+}
+
+bool Seats::anyJoined() const {
+  for (const int holder : joined) {
+    if (holder >= 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* Seats::nameOf(const Seats* seats, Participant participant) {
+  const std::size_t index = indexOf(participant);
+  return seats != nullptr && seats->getJoined(participant) ? kSeatNames[index] : kComputerNames[index];
+}

@@ -1,0 +1,45 @@
+#ifndef QUAZOR_SEATS_H
+#define QUAZOR_SEATS_H
+
+#include <array>
+#include <optional>
+
+#include <brimstack/Object.h>
+#include "Score.h"
+
+// Which terminal plays which bike, in a game that other terminals join. The game's own
+// terminal (0) always holds player 1, and player 2 too until a terminal joins: then both
+// players share its keyboard, arrows and w a s d. A joined terminal takes the first free
+// seat of player 2, bike 3 and bike 4, and steers it with its arrows and its w a s d;
+// bikes 3 and 4 are computer bikes while no terminal holds them. A terminal that leaves
+// frees its seat. Spectators take none. Made only for a hosted game: a game that nobody
+// can join has none, and runs as if every seat were the own terminal's.
+class Seats : public brimstack::Object {
+ public:
+  Seats();
+
+  int eventHandler(brimstack::Event* event) override;
+
+  // The joined terminal that holds the participant's seat, if any.
+  std::optional<int> getJoined(Participant participant) const;
+  // The seat a terminal holds: PLAYER1 for the own terminal.
+  std::optional<Participant> seatOf(int terminal) const;
+  // The terminal whose keys steer the participant's bike: the joined holder, else the
+  // own terminal for the players and none for bikes 3 and 4.
+  std::optional<int> steererOf(Participant participant) const;
+  // Whether any terminal has joined a seat.
+  bool anyJoined() const;
+  // The participant's name in the menu and the score: "Player1", "Player2", and "Bot1"
+  // and "Bot2", or "Player3" and "Player4" while terminals hold those seats. Seats may
+  // be null.
+  static const char* nameOf(const Seats* seats, Participant participant);
+
+ private:
+  void take(int terminal);
+  void leave(int terminal);
+
+  // The joined terminal of each seat, indexed by Participant; -1 for none.
+  std::array<int, PARTICIPANT_COUNT> joined = {-1, -1, -1, -1};
+};
+
+#endif
