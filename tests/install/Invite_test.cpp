@@ -135,6 +135,20 @@ class Inviting : public testing::Test {
   std::string keys_;
 };
 
+// What sshd logged of each session it started: "forced-command (key-option) '...'",
+// "shell", "command" or "subsystem 'sftp'", and what follows.
+std::vector<std::string> sessionsStarted(const std::string& log) {
+  std::vector<std::string> sessions;
+  const std::string mark = "Starting session: ";
+  for (const std::string& line : installed::linesOf(log)) {
+    const size_t at = line.find(mark);
+    if (at != std::string::npos) {
+      sessions.push_back(line.substr(at + mark.size()));
+    }
+  }
+  return sessions;
+}
+
 // The guest's terminal gets one line when nothing is hosted, whatever command the guest
 // asks for; the command itself never runs. Once uninvited, the key does not log in.
 TEST_F(Inviting, AnInvitedKeyGetsTheGameAndNothingElse) {
@@ -166,6 +180,18 @@ TEST_F(Inviting, AnInvitedKeyGetsTheGameAndNothingElse) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "quazor: a guest plays in a terminal; log in with ssh -t\n");
   EXPECT_FALSE(fs::exists(marker)) << "the guest's own command ran";
+  // The server's sftp, which serves the user's files to every other key.
+  result = installed::run(sshd.ssh(key, "-s") + " sftp </dev/null");
+  // sshd passes on no standard error from a subsystem's command.
+  EXPECT_EQ(result.status, 1) << result.err << sshd.log();
+  EXPECT_EQ(result.out, "");
+  // Every session the server started ran the key's command: no shell, command or
+  // subsystem of the guest's.
+  const std::vector<std::string> sessions = sessionsStarted(sshd.log());
+  EXPECT_EQ(sessions.size(), 4U) << sshd.log();
+  for (const std::string& session : sessions) {
+    EXPECT_EQ(session.rfind("forced-command (key-option) ", 0), 0U) << session;
+  }
 
   ASSERT_EQ(installed::run(quazor({"--uninvite", "friend"})).status, 0);
   result = installed::run(login);
@@ -261,6 +287,7 @@ TEST_F(Inviting, ForwardingIsRefused) {
 // What ~/.ssh/authorized_keys holds before an invitation.
 struct FileCase {
   const char* label;
+  bool folder;  // ~/.ssh is there, with mode 0755
   bool exists;
   std::string bytes;  // with PUBLIC for the line of another key, not invited
   unsigned mode;
@@ -282,8 +309,10 @@ TEST_P(InvitingIntoAFile, KeepsTheRestOfTheFile) {
     std::string line = readFile(other + ".pub");
     before.replace(at, 6, line.substr(0, line.size() - 1));
   }
-  if (c.exists) {
+  if (c.folder) {
     ASSERT_EQ(mkdir((home_ + "/.ssh").c_str(), 0755), 0);
+  }
+  if (c.exists) {
     writeFile(keys_, before, c.mode);
   }
 
@@ -299,7 +328,7 @@ TEST_P(InvitingIntoAFile, KeepsTheRestOfTheFile) {
   }
   EXPECT_EQ(readFile(keys_), after);
   EXPECT_EQ(modeOf(keys_), c.mode);
-  EXPECT_EQ(modeOf(home_ + "/.ssh"), c.exists ? 0755U : 0700U);
+  EXPECT_EQ(modeOf(home_ + "/.ssh"), c.folder ? 0755U : 0700U);
   EXPECT_EQ(sshFolder(), std::vector<std::string>{"authorized_keys"});
 
   const Result listed = installed::run(quazor({"--invites"}));
@@ -321,9 +350,10 @@ TEST_P(InvitingIntoAFile, KeepsTheRestOfTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Install, InvitingIntoAFile,
-    testing::Values(FileCase{"no ~/.ssh", false, "", 0600},
-                    FileCase{"an empty file", true, "", 0640},
-                    FileCase{"lines of all kinds", true,
+    testing::Values(FileCase{"no ~/.ssh", false, false, "", 0600},
+                    FileCase{"a ~/.ssh without the file", true, false, "", 0600},
+                    FileCase{"an empty file", true, true, "", 0640},
+                    FileCase{"lines of all kinds", true, true,
                              "# keys of mine\n"
                              "\n"
                              "PUBLIC\n"
@@ -332,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "restrict,pty,command=\"/bin/true\" ssh-ed25519 AAAA friend-of-mine\n"
                              "not a key at all\n",
                              0644},
-                    FileCase{"a last line without its line feed", true, "# first\nPUBLIC", 0600}),
+                    FileCase{"a last line without its line feed", true, true, "# first\nPUBLIC", 0600}),
     [](const testing::TestParamInfo<FileCase>& info) {
       std::string name;
       for (const char* c = info.param.label; *c != '\0'; ++c) {

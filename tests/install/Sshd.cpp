@@ -111,6 +111,7 @@ bool Sshd::start(const std::string& authorizedKeys) {
            << "X11Forwarding yes\n"
            << "PermitTTY yes\n"
            << "PermitUserRC yes\n"
+           << "Subsystem sftp internal-sftp\n"
            << "PrintMotd no\n"
            << "PrintLastLog no\n"
            << "AcceptEnv LANG LC_*\n"

@@ -5,8 +5,8 @@
 // in the foreground on a free port of 127.0.0.1, with a scratch host key and a scratch
 // configuration that reads the keys of this user from one given file and nothing of the
 // system's (no PAM, no system host key, no system sshd_config). It accepts public keys
-// only, and allows forwarding and terminals, so that whatever an invited key may not
-// do is refused by its line in the keys file. The server dies with the object, and with
+// only, and allows forwarding, terminals and the sftp subsystem, so that whatever an
+// invited key may not do is refused by its line in the keys file. The server dies with the object, and with
 // the test process should that die first.
 
 #include <sys/types.h>
