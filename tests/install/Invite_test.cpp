@@ -282,6 +282,19 @@ TEST_F(Inviting, ForwardingIsRefused) {
       kWait))
       << client.tmux().screen();
   EXPECT_FALSE(target.connected()) << "a forwarded connection reached its target";
+
+  // A remote forward: the server would listen on a port of its side for the guest.
+  const int remote = [] {
+    Listener spare;
+    return spare.port();
+  }();
+  ASSERT_NE(remote, 0);
+  const Result reverse = installed::run(
+      sshd.ssh(key, "-o LogLevel=INFO -o ExitOnForwardFailure=yes -N -R 127.0.0.1:" + std::to_string(remote) + ":" + to));
+  EXPECT_EQ(reverse.status, 255);
+  EXPECT_NE(reverse.err.find("remote port forwarding failed"), std::string::npos) << reverse.err;
+  EXPECT_FALSE(knock(remote)) << "the server listens for the guest";
+  EXPECT_FALSE(target.connected()) << "a forwarded connection reached its target";
 }
 
 // What ~/.ssh/authorized_keys holds before an invitation.
