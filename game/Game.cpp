@@ -1,15 +1,21 @@
 // Program entry: brings the engine up, loads the sprites, creates the match controller
 // and hands control to the game loop, which runs until the process is interrupted.
+// With QUAZOR_HOST_SOCKET set (by quazor --host), the game first binds that socket, so
+// that other terminals of the user can join it (see HostedGame).
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include <brimstack/Box.h>
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
+#include "HostedGame.h"
 #include "MenuControl.h"
 #include <brimstack/ResourceManager.h>
+#include <brimstack/TerminalListener.h>
 #include <brimstack/WorldManager.h>
 
 using namespace brimstack;
@@ -26,6 +32,44 @@ constexpr SpriteFile kSprites[] = {
     {"greenBike", "sprites/spr-bike-green.txt"},   {"redBike", "sprites/spr-bike-red.txt"},
     {"yellowBike", "sprites/spr-bike-yellow.txt"}, {"title", "sprites/spr-quazor.txt"},
 };
+
+// The variable that names the socket of a hosted game.
+constexpr const char* kHostSocketVariable = "QUAZOR_HOST_SOCKET";
+
+// Text shown on one line: control characters become '?'.
+std::string shown(const std::string& text) {
+  std::string line = text;
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      c = '?';
+    }
+  }
+  return line;
+}
+
+// The socket bound before curses starts, so that a refusal is a plain line on standard
+// error; null when the game is not hosted, or when hosting failed (failed is then set).
+std::unique_ptr<TerminalListener> bindHostSocket(bool& failed) {
+  failed = false;
+  const char* path = std::getenv(kHostSocketVariable);
+  if (path == nullptr || *path == '\0') {
+    return nullptr;
+  }
+  auto listener = std::make_unique<TerminalListener>(path);
+  switch (listener->open()) {
+    case TerminalListener::Opened::BOUND:
+      return listener;
+    case TerminalListener::Opened::TAKEN:
+      std::fprintf(stderr, "quazor: a hosted game is already running; join it with quazor --join\n");
+      break;
+    case TerminalListener::Opened::UNSAFE_FOLDER:
+    case TerminalListener::Opened::FAILED:
+      std::fprintf(stderr, "quazor: cannot host the game: %s\n", shown(listener->getError()).c_str());
+      break;
+  }
+  failed = true;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -50,6 +94,11 @@ int main() {
                  std::getenv("TERM"), GraphicsManager::terminalFault(std::getenv("TERM")));
     return 1;
   }
+  bool hostingFailed = false;
+  std::unique_ptr<TerminalListener> listener = bindHostSocket(hostingFailed);
+  if (hostingFailed) {
+    return 1;
+  }
   Manager& game = GameManager::getInstance();
   LogManager::getInstance();
   loadResources();
@@ -61,6 +110,9 @@ int main() {
   world.setView(view);
   // The controller lives in the world like every game object; the world deletes it.
   new MenuControl;
+  if (listener) {
+    new HostedGame(std::move(listener));
+  }
   game.startUp();
   std::printf("Success\n");
   return 0;

@@ -153,6 +153,8 @@ void removeAtExit(const std::string& path) { scratch().add(path); }
 
 std::string quazorBinary() { return QUAZOR_BINARY; }
 
+std::string joinBinary() { return QUAZOR_JOIN_BINARY; }
+
 std::string sourceDir() { return QUAZOR_SOURCE_DIR; }
 
 std::string makeGameDir(bool withSprites) {
@@ -245,6 +247,8 @@ void Tmux::resize(int columns, int rows) {
   rows_ = rows;
   run("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
+
+void Tmux::hangUp() { run("kill-server"); }
 
 std::string Tmux::screen() { return run("capture-pane -p -t main"); }
 

@@ -12,8 +12,9 @@
 
 namespace e2e {
 
-// The quazor binary under test and the project's source tree.
+// The quazor binary under test, the join program beside it and the project's source tree.
 std::string quazorBinary();
+std::string joinBinary();
 std::string sourceDir();
 
 // One cell of the visible screen with its colour and video attributes.
@@ -74,6 +75,9 @@ class Tmux {
   // The X10 form reaches columns and rows up to 222.
   void click(int column, int row, MouseReport report);
   void resize(int columns, int rows);
+  // Closes the terminal, as closing a terminal's window does: its programs get a
+  // hang-up, and the screen is gone.
+  void hangUp();
   // From now on, appends every byte the pane's program writes to the terminal to the
   // file.
   void recordOutput(const std::string& path);

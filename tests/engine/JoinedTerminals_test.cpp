@@ -26,75 +26,11 @@
 #include <brimstack/LogManager.h>
 #include <brimstack/Object.h>
 #include "Harness.h"
+#include "Pty.h"
 
 using namespace brimstack;
 
 namespace {
-
-// A pseudo-terminal: the slave is lent to the game, the master is the test's.
-class Pty {
- public:
-  Pty(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-    // A second description of the slave, to look at its modes after it was given back.
-    watch_ = open(ttyname(slave_), O_RDWR | O_NOCTTY);
-    EXPECT_GE(watch_, 0);
-  }
-  ~Pty() {
-    closeMaster();
-    if (watch_ >= 0) {
-      close(watch_);
-    }
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  // The slave, handed to the game (which owns it from then on).
-  int slave() const { return slave_; }
-  int watch() const { return watch_; }
-  // Everything written to the terminal so far.
-  const std::string& output() {
-    char bytes[65536];
-    for (ssize_t got; master_ >= 0 && (got = read(master_, bytes, sizeof bytes)) > 0;) {
-      output_.append(bytes, static_cast<size_t>(got));
-    }
-    return output_;
-  }
-  // What was written since the last call.
-  std::string fresh() {
-    output();
-    std::string part = output_.substr(seen_);
-    seen_ = output_.size();
-    return part;
-  }
-  void type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void resize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
-  }
-  // The lending side goes away: the terminal hangs up.
-  void closeMaster() {
-    if (master_ >= 0) {
-      close(master_);
-      master_ = -1;
-    }
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  int watch_ = -1;
-  std::string output_;
-  size_t seen_ = 0;
-};
 
 // Every keyboard, mouse and terminal event, as "key <terminal> <code>", "click
 // <terminal> <x>,<y>" and "joined <terminal>" or "left <terminal>".
@@ -122,23 +58,6 @@ class Recorder : public Object {
   }
   std::vector<std::string> received;
 };
-
-constexpr int kWaitMs = 20000;
-
-// Runs steps (input, then a frame) until ready says so or the deadline passes.
-bool stepUntil(const std::function<bool()>& ready, const std::function<void()>& draw = [] {}) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    InputManager::getInstance().getInput();
-    draw();
-    GraphicsManager::getInstance().swapBuffers();
-    if (ready()) {
-      return true;
-    }
-    usleep(2000);
-  }
-  return ready();
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -315,7 +234,7 @@ TEST_F(Joined, TheLinkClosingOrSpeakingDropsTheTerminalAndIsClosedAfterIt) {
     EXPECT_FALSE(graphics_->hasTerminal(number));
     // Closed with a byte unread, the link reads as reset rather than ended.
     pollfd ended{link[1], POLLIN, 0};
-    ASSERT_EQ(poll(&ended, 1, kWaitMs), 1);
+    ASSERT_EQ(poll(&ended, 1, kStepWaitMs), 1);
     char byte = 0;
     EXPECT_LE(read(link[1], &byte, 1), 0) << "the link was not closed";
     EXPECT_NE(ended.revents & POLLHUP, 0) << "the link was not closed";
@@ -493,7 +412,7 @@ TEST_F(Joined, AFloodOfKeysIsTakenAShareAStepAndHoldsUpNoOtherTerminal) {
   const int flood = 3 * MAX_CODES_PER_STEP + 100;
   flooding.type(std::string(static_cast<size_t>(flood), 'x'));
   other.type("y");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepWaitMs);
   while ((waiting(flooding.watch()) < flood || waiting(other.watch()) < 1) &&
          std::chrono::steady_clock::now() < deadline) {
     usleep(1000);

@@ -1,18 +1,27 @@
-// A game for two players on two terminals: quazor --host runs the installed game in a
-// tmux session of its own and prints how to join it; quazor --join, from another
-// terminal of the same user, attaches to it. Each player's terminal is a tmux pane here,
-// with its own outer tmux server, so both commands also run inside a tmux session of
-// the player's own.
+// Playing one game at several terminals through the installed command: quazor --host
+// starts the game listening on a socket in a folder only the user may enter, and prints
+// how to join; quazor --join, from another terminal of the same user, lends that
+// terminal to the game. Each player's terminal is a tmux pane of its own (or, where tmux
+// is not installed, a pseudo-terminal of the test's); the game itself never runs in tmux.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "../support/ScreenLayout.h"
 #include "Installed.h"
 
 namespace {
@@ -25,57 +34,43 @@ using installed::shellQuote;
 const std::string kPressEnter = "Press Enter to start the game.";
 const std::string kMenuPrompt = "press SPACE to play";
 
-// An installation, a player's home and a private folder for tmux's sockets: everything
-// that both players' commands share.
+std::string modeOf(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) {
+    return "missing";
+  }
+  char text[8];
+  std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(info.st_mode & 07777));
+  return text;
+}
+
+// An installation, and a player's home and runtime folder; the home's name holds what a
+// shell or tmux would expand.
 class Hosting : public testing::Test {
  protected:
   void SetUp() override {
     prefix_ = installed::installScratch();
     ASSERT_FALSE(prefix_.empty());
-    home_ = makeTempDir("quazor-home");
-    // A name that the command printed for the friend has to quote.
-    sockets_ = makeTempDir("quazor 'sockets'");
-  }
-  void TearDown() override {
-    // A game left running by a failed test ends with its tmux server.
-    installed::run(tmux("kill-server"));
+    home_ = makeTempDir("quazor home $(touch pwned) #(touch pwned) 'q'");
+    runtime_ = makeTempDir("quazor-runtime");
+    ASSERT_FALSE(home_.empty() || runtime_.empty());
   }
 
-  // The command line of the installed quazor with its arguments, in the players'
+  // The command line of the installed quazor with its arguments, in the player's
   // environment with the changes given.
   std::string quazor(const std::string& arguments, std::vector<std::string> changes = {}) const {
-    changes.insert(changes.begin(), {"-u", "XDG_STATE_HOME", "HOME=" + home_, "TMUX_TMPDIR=" + sockets_});
+    changes.insert(changes.begin(), {"-u", "XDG_STATE_HOME", "HOME=" + home_, "XDG_RUNTIME_DIR=" + runtime_});
     return installed::commandLine(prefix_ + "/" + installed::kCommand, changes) + " " + arguments;
   }
-  // A command line for the hosted game's tmux server.
-  std::string tmux(const std::string& arguments) const {
-    return "TMUX_TMPDIR=" + shellQuote(sockets_) + " tmux -L quazor " + arguments;
-  }
-  // The size of the hosted game's window, "COLUMNSxROWS".
-  std::string windowSize() const {
-    std::string size = installed::run(tmux("display-message -p -t =quazor: '#{window_width}x#{window_height}'")).out;
-    size.erase(size.find_last_not_of('\n') + 1);
-    return size;
-  }
-  // The installed title picture, as the title screen shows it.
+  std::string state() const { return home_ + "/.local/state/quazor"; }
+  std::string log() const { return installed::readFile(state() + "/brimstack.log"); }
+  std::string socket() const { return runtime_ + "/quazor/socket"; }
   std::string titlePicture() const { return prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"; }
-  // Whether any process runs the installed game program.
-  bool programRuns() const {
-    std::error_code error;
-    const fs::path program = fs::canonical(prefix_ + "/" + installed::kProgram, error);
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-      if (installed::linkTarget(entry.path().string() + "/exe") == program.string()) {
-        return true;
-      }
-    }
-    return false;
-  }
-  std::string log() const { return installed::readFile(home_ + "/.local/state/quazor/brimstack.log"); }
 
-  // Starts quazor --host in the session, with the environment changes, and presses Enter
-  // at its prompt; returns the command it printed for the friend.
+  // Starts quazor --host in the session, with the environment changes, and presses
+  // Enter at its prompt; returns the command it printed for the friend.
   std::string host(installed::Session& session, const std::vector<std::string>& changes = {}) {
-    session.start(quazor("--host", changes), makeTempDir("quazor-cwd"));
+    session.start(quazor("--host 2> " + shellQuote(errFile_), changes), makeTempDir("quazor-cwd"));
     EXPECT_TRUE(session.tmux().waitFor(kPressEnter, kWait)) << session.tmux().screen();
     std::string command;
     for (const std::string& line : session.tmux().rows()) {
@@ -86,199 +81,121 @@ class Hosting : public testing::Test {
     session.tmux().keys({"Enter"});
     return command;
   }
-  // The windows and panes of the hosted game's session, one line each, and what runs in
-  // each pane.
-  std::string layout() const {
-    return installed::run(tmux("list-panes -s -t =quazor -F '#{window_index}.#{pane_index} #{pane_current_command}'"))
-        .out;
+  // Runs the command line in a terminal of its own and gives its status; its standard
+  // error goes to err.
+  int inTerminal(const std::string& commandLine, std::string& err) {
+    const std::string file = makeTempDir("quazor-err") + "/err";
+    installed::Session session;
+    session.start(commandLine + " 2> " + shellQuote(file), makeTempDir("quazor-cwd"));
+    const int status = session.waitForStatus();
+    err = installed::readFile(file);
+    return status;
+  }
+  // Whether a file of that name was made anywhere the command went.
+  bool expanded() const {
+    std::error_code error;
+    for (const std::string& dir : {home_, runtime_, state()}) {
+      if (fs::exists(dir + "/pwned", error)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   std::string prefix_;
   std::string home_;
-  std::string sockets_;
+  std::string runtime_;
+  std::string errFile_ = makeTempDir("quazor-err") + "/host";
 };
 
-// Whether a bike of the colour shows its head, ch, anywhere inside the border.
-bool headShown(installed::Session& session, int color, char ch) {
-  for (const std::vector<e2e::Cell>& row : session.tmux().cells()) {
-    for (const e2e::Cell& cell : row) {
-      if (cell.ch == ch && cell.foreground == color) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// The host's terminal is larger than the friend's (and wide enough for the command the
-// host is shown on one line); both see the title, the menu that the
-// friend's Space opens, and a match in which each steers a bike with their own keys.
-TEST_F(Hosting, TwoTerminalsShowOneGameAndEachSteersItsOwnBike) {
-  installed::Session hosting(120, 30);
+// The host's terminal is larger than the friend's, which is a vt100: both show one game.
+TEST_F(Hosting, TheCommandHostsAGameThatAnotherTerminalJoins) {
+  installed::Session hosting(100, 30);
   installed::Session joining(80, 24);
   const std::string joinCommand = host(hosting);
-  ASSERT_FALSE(joinCommand.empty()) << "no command for the friend:\n" << hosting.tmux().screen();
-  EXPECT_EQ(joinCommand,
-            "TMUX_TMPDIR=" + shellQuote(sockets_) + " " + prefix_ + "/" + installed::kCommand + " --join");
-  const std::string picture = titlePicture();
-  ASSERT_TRUE(hosting.waitForTitle(picture)) << hosting.tmux().screen();
+  // The full path, as the friend types it into a shell.
+  const std::string command = prefix_ + "/" + installed::kCommand;
+  const bool plain = command.find_first_not_of(
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-") == std::string::npos;
+  EXPECT_EQ(joinCommand, (plain ? command : shellQuote(command)) + " --join");
+  ASSERT_TRUE(hosting.waitForTitle(titlePicture())) << hosting.tmux().screen();
+  EXPECT_EQ(modeOf(runtime_ + "/quazor"), "700");
+  EXPECT_EQ(modeOf(socket()), "600");
 
-  // The friend types exactly what the host was shown, in a shell without the socket
-  // folder in its environment.
-  joining.start("/bin/sh -c " + shellQuote(joinCommand), makeTempDir("quazor-cwd"));
-  ASSERT_TRUE(joining.waitForTitle(picture)) << joining.tmux().screen();
-  // The game's window takes the smaller terminal, whole: no status line takes a row.
-  EXPECT_EQ(windowSize(), "80x24");
-  // The larger terminal shows the game's 80 columns and, beyond them, tmux's filling.
-  std::string keyLine = hosting.tmux().rows()[19].substr(0, 80);
-  keyLine.erase(keyLine.find_last_not_of(' ') + 1);
-  EXPECT_EQ(keyLine, joining.tmux().rows()[19]);
-  EXPECT_EQ(keyLine.find_first_not_of(' '), static_cast<size_t>(screen::kTitleKeys.x)) << keyLine;
-
+  // The friend types exactly what the host was shown, in the same user's environment.
+  joining.start(installed::commandLine("/bin/sh", {"-u", "XDG_STATE_HOME", "HOME=" + home_,
+                                                   "XDG_RUNTIME_DIR=" + runtime_, "TERM=vt100"}) +
+                    " -c " + shellQuote(joinCommand),
+                makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(joining.waitForTitle(titlePicture())) << joining.tmux().screen();
+  EXPECT_EQ(e2e::countOf(log(), " joined as a player, TERM vt100 (process "), 1) << log();
   joining.tmux().keys({"Space"});
   EXPECT_TRUE(hosting.tmux().waitFor(kMenuPrompt, kWait)) << hosting.tmux().screen();
   EXPECT_TRUE(joining.tmux().waitFor(kMenuPrompt, kWait)) << joining.tmux().screen();
 
-  // Player 1, heading right at the top, turns down on the host's arrow key; player 2,
-  // heading left at the bottom, turns up on the friend's w.
-  hosting.tmux().keys({"Space"});
-  ASSERT_TRUE(hosting.tmux().waitForGone(kMenuPrompt, kWait)) << hosting.tmux().screen();
-  hosting.tmux().keys({"Down"});
-  joining.tmux().keys({"w"});
-  bool playerOneTurned = false;
-  bool playerTwoTurned = false;
-  joining.tmux().waitUntil(
-      [&](const std::string&) {
-        playerOneTurned = playerOneTurned || headShown(joining, screen::kGreen, 'v');
-        playerTwoTurned = playerTwoTurned || headShown(hosting, screen::kRed, '^');
-        return playerOneTurned && playerTwoTurned;
-      },
-      kWait);
-  EXPECT_TRUE(playerOneTurned) << "player 1 did not turn down:\n" << joining.tmux().screen();
-  EXPECT_TRUE(playerTwoTurned) << "player 2 did not turn up:\n" << hosting.tmux().screen();
-  EXPECT_EQ(e2e::countOf(log(), "key pressed --------- 258\n"), 1) << "the host's Down";
-  EXPECT_EQ(e2e::countOf(log(), "key pressed --------- 119\n"), 1) << "the friend's w";
-
-  // q on the game-over screen ends the game, and with it the session and both commands.
-  ASSERT_TRUE(hosting.playUntil([&] { return hosting.tmux().screen().find("press SPACE to continue") !=
-                                             std::string::npos; },
-                                kWait))
-      << hosting.tmux().screen();
-  // The window keeps the smaller size when the larger terminal was the last to type
-  // (Escape means nothing).
-  hosting.tmux().keys({"Escape"});
-  EXPECT_TRUE(hosting.tmux().waitUntil(
-      [&](const std::string&) { return e2e::countOf(log(), "key pressed --------- 27\n") == 1; }, kWait));
-  EXPECT_EQ(windowSize(), "80x24");
-  joining.tmux().keys({"q"});
-  EXPECT_EQ(joining.waitForStatus(), 0);
+  hosting.tmux().keys({"q"});
   EXPECT_EQ(hosting.waitForStatus(), 0);
-  EXPECT_NE(installed::run(tmux("has-session -t =quazor")).status, 0) << "the session outlived the game";
-  EXPECT_NE(log().find("Log Closed"), std::string::npos) << "the game did not end the normal way";
+  EXPECT_EQ(joining.waitForStatus(), 0);
+  EXPECT_EQ(installed::readFile(errFile_), "");
+  EXPECT_NE(log().find("Log Closed"), std::string::npos);
+  EXPECT_EQ(modeOf(socket()), "missing") << "the socket outlived the game";
+  EXPECT_FALSE(expanded()) << "a command in the home folder's name ran";
 }
 
-// A player who closes their terminal leaves the game to the other; once neither is left,
-// the game ends, and a new one can be hosted.
-TEST_F(Hosting, TheGameEndsOnceNoTerminalIsAttached) {
-  installed::Session hosting(90, 30);
-  installed::Session joining(80, 24);
-  // With the installed command on the PATH, the friend is told to type just quazor.
+// Without XDG_RUNTIME_DIR, the socket folder is run in the state folder; a friend whose
+// login has XDG_RUNTIME_DIR finds the game there too. With the installed command on the
+// PATH, the friend is told to type just quazor.
+TEST_F(Hosting, WithoutARuntimeFolderTheSocketLiesInTheStateFolder) {
   const char* path = std::getenv("PATH");
-  const std::string joinCommand =
-      host(hosting, {"PATH=" + prefix_ + "/" + fs::path(installed::kCommand).parent_path().string() + ":" +
-                     (path == nullptr ? "/usr/bin:/bin" : path)});
-  EXPECT_EQ(joinCommand, "TMUX_TMPDIR=" + shellQuote(sockets_) + " quazor --join");
-  ASSERT_TRUE(hosting.tmux().waitFor(installed::kTitlePrompt, kWait)) << hosting.tmux().screen();
-  joining.start(quazor("--join"), makeTempDir("quazor-cwd"));
-  ASSERT_TRUE(joining.tmux().waitFor(installed::kTitlePrompt, kWait)) << joining.tmux().screen();
-  const auto clients = [&] { return installed::run(tmux("list-clients -F '#{client_width}'")).out; };
-  ASSERT_TRUE(joining.tmux().waitUntil([&](const std::string&) { return clients() == "90\n80\n"; }, kWait))
-      << clients();
-  ASSERT_TRUE(programRuns());
-
-  // The host's terminal goes, as a closed one does: its tmux client is detached.
-  installed::run(tmux("detach-client -t \"$(" + tmux("list-clients -F '#{client_width} #{client_tty}'") +
-                      " | sed -n 's/^90 //p')\""));
-  EXPECT_EQ(hosting.waitForStatus(), 0);
-  EXPECT_EQ(clients(), "80\n");
-  joining.tmux().keys({"Space"});
-  EXPECT_TRUE(joining.tmux().waitFor(kMenuPrompt, kWait)) << joining.tmux().screen();
-
-  installed::run(tmux("detach-client -s =quazor"));
-  EXPECT_EQ(joining.waitForStatus(), 0);
-  EXPECT_TRUE(joining.tmux().waitUntil(
-      [&](const std::string&) { return installed::run(tmux("has-session -t =quazor")).status != 0; }, kWait))
-      << "the game outlived its players";
-  EXPECT_TRUE(joining.tmux().waitUntil([&](const std::string&) { return !programRuns(); }, kWait))
-      << "the game program still runs";
-  installed::Session again;
-  host(again);
-  EXPECT_TRUE(again.tmux().waitFor(installed::kTitlePrompt, kWait)) << again.tmux().screen();
-}
-
-// The keys that open a window, a shell or tmux's command prompt in a usual tmux session,
-// its default prefix's and those of the player's own configuration, lead nowhere: the
-// session holds the game alone, still on its title screen.
-TEST_F(Hosting, OffersNoWayToAShell) {
-  // A configuration of the player's own, as tmux reads it from both its places.
-  const std::string bindings =
-      "set -g prefix C-a\n"
-      "bind c new-window\n"
-      "bind -n F12 new-window\n"
-      "bind -n F11 split-window\n"
-      "set-hook -g client-attached new-window\n";
-  for (const std::string& path : {home_ + "/.tmux.conf", home_ + "/.config/tmux/tmux.conf"}) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path) << bindings;
-  }
+  const std::string onPath =
+      "PATH=" + prefix_ + "/" + fs::path(installed::kCommand).parent_path().string() + ":" +
+      (path == nullptr ? "/usr/bin:/bin" : path);
   installed::Session hosting;
   installed::Session joining;
-  host(hosting);
-  const std::string picture = titlePicture();
-  ASSERT_TRUE(hosting.waitForTitle(picture)) << hosting.tmux().screen();
-  joining.start(quazor("--join"), makeTempDir("quazor-cwd"));
-  ASSERT_TRUE(joining.waitForTitle(picture)) << joining.tmux().screen();
-  const std::string alone = layout();
-  ASSERT_EQ(alone, "0.0 quazor\n");
+  EXPECT_EQ(host(hosting, {"-u", "XDG_RUNTIME_DIR", onPath}), "quazor --join");
+  ASSERT_TRUE(hosting.tmux().waitFor(installed::kTitlePrompt, kWait)) << hosting.tmux().screen();
+  EXPECT_EQ(modeOf(state() + "/run"), "700");
+  EXPECT_EQ(modeOf(state() + "/run/socket"), "600");
+  EXPECT_FALSE(fs::exists(runtime_ + "/quazor"));
 
-  for (installed::Session* player : {&hosting, &joining}) {
-    e2e::Tmux& keys = player->tmux();
-    keys.keys({"C-b", "c"});
-    keys.keys({"C-b", "\""});
-    keys.keys({"C-b", "%"});
-    keys.keys({"C-a", "c"});
-    keys.keys({"F12"});
-    keys.keys({"F11"});
-    // Were the command prompt open, this would make a window.
-    keys.keys({"C-b", ":"});
-    keys.type("new-window");
-    keys.keys({"Enter"});
-  }
-  // The last of those keys, Enter, has reached the game from both: it logs every key it
-  // reads, and reads Enter as a carriage return.
-  const std::string last = "key pressed --------- 13\n";
-  EXPECT_TRUE(joining.tmux().waitUntil([&](const std::string&) { return e2e::countOf(log(), last) >= 2; }, kWait))
-      << log();
-  EXPECT_EQ(layout(), alone);
-  EXPECT_TRUE(hosting.waitForTitle(picture)) << hosting.tmux().screen();
-  EXPECT_EQ(installed::run(tmux("show-options -g prefix")).out, "prefix None\n");
-  EXPECT_EQ(installed::run(tmux("list-keys")).out, "");
+  joining.start(quazor("--join", {onPath}), makeTempDir("quazor-cwd"));
+  EXPECT_TRUE(joining.tmux().waitFor(installed::kTitlePrompt, kWait)) << joining.tmux().screen();
+  hosting.tmux().keys({"q"});
+  EXPECT_EQ(hosting.waitForStatus(), 0);
+  EXPECT_EQ(joining.waitForStatus(), 0);
+  EXPECT_FALSE(expanded());
 }
 
-// The command's failures: one line on standard error, the status, and no game.
-TEST_F(Hosting, JoiningWithNoGameHostedFails) {
-  // Also after a hosted game has come and gone, which leaves tmux's socket behind.
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round == 0 ? "nothing hosted yet" : "after a hosted game");
-    const installed::Result result = installed::run(quazor("--join"));
+TEST_F(Hosting, BothOptionsNeedATerminal) {
+  for (const std::string option : {"--host", "--join"}) {
+    SCOPED_TRACE(option);
+    const installed::Result result = installed::run(quazor(option));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "quazor: no game is hosted; start one with quazor --host\n");
+    EXPECT_EQ(result.err, "quazor: " + option + " needs a terminal\n");
+  }
+  EXPECT_EQ(installed::entries(home_), std::vector<std::string>()) << "the command made its state folder";
+  EXPECT_EQ(installed::entries(runtime_), std::vector<std::string>()) << "the command made its socket folder";
+}
+
+// Before anything was hosted, after a hosted game ended, and after one was killed and
+// left its socket behind; the next --host takes that socket over.
+TEST_F(Hosting, JoiningWithNoGameHostedFails) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round == 0 ? "nothing hosted yet" : round == 1 ? "after a hosted game" : "after a killed game");
+    std::string err;
+    EXPECT_EQ(inTerminal(quazor("--join"), err), 1);
+    EXPECT_EQ(err, "quazor: no game is hosted; start one with quazor --host\n");
     installed::Session hosting;
     host(hosting);
     ASSERT_TRUE(hosting.tmux().waitFor(installed::kTitlePrompt, kWait)) << hosting.tmux().screen();
-    hosting.tmux().keys({"q"});
-    ASSERT_EQ(hosting.waitForStatus(), 0);
+    if (round < 1) {
+      hosting.tmux().keys({"q"});
+      ASSERT_EQ(hosting.waitForStatus(), 0);
+    } else {
+      ASSERT_EQ(hosting.signal(SIGKILL), 128 + SIGKILL);
+      EXPECT_EQ(modeOf(socket()), "600") << "a killed game removed its socket";
+    }
   }
 }
 
@@ -286,18 +203,137 @@ TEST_F(Hosting, HostingWhileAGameIsHostedFails) {
   installed::Session hosting;
   host(hosting);
   ASSERT_TRUE(hosting.tmux().waitFor(installed::kTitlePrompt, kWait)) << hosting.tmux().screen();
-  const installed::Result result = installed::run(quazor("--host"));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "quazor: a hosted game is already running; join it with quazor --join\n");
-  // The hosted game plays on, alone in its session.
-  EXPECT_EQ(layout(), "0.0 quazor\n");
+  installed::Session second;
+  const std::string err = makeTempDir("quazor-err") + "/err";
+  second.start(quazor("--host 2> " + shellQuote(err)), makeTempDir("quazor-cwd"));
+  EXPECT_EQ(second.waitForStatus(), 1);
+  EXPECT_EQ(installed::readFile(err), "quazor: a hosted game is already running; join it with quazor --join\n");
+  EXPECT_EQ(second.tmux().screen().find("--join"), std::string::npos) << second.tmux().screen();
+  // The hosted game plays on.
   hosting.tmux().keys({"Space"});
   EXPECT_TRUE(hosting.tmux().waitFor(kMenuPrompt, kWait)) << hosting.tmux().screen();
 }
 
+// The game's own failure is the command's status, as without --host.
+TEST_F(Hosting, AGameThatFailsReportsItsStatus) {
+  installed::Session hosting;
+  host(hosting, {"TERM=no-such-terminal"});
+  EXPECT_EQ(hosting.waitForStatus(), 1);
+  EXPECT_NE(installed::readFile(errFile_).find("no-such-terminal"), std::string::npos)
+      << installed::readFile(errFile_);
+}
+
+TEST_F(Hosting, ASocketFolderOthersMayEnterOrOfAnotherUserIsRefused) {
+  const std::string folder = runtime_ + "/quazor";
+  const std::string elsewhere = makeTempDir("quazor-elsewhere");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {"open to others", [&] { fs::create_directory(folder); fs::permissions(folder, fs::perms(0755)); }, false},
+      {"open to the group", [&] { fs::create_directory(folder); fs::permissions(folder, fs::perms(0770)); }, false},
+      {"a link to a private folder", [&] { fs::create_directory_symlink(elsewhere, folder); }, false},
+      {"another user's", [&] { fs::create_directory(folder); fs::permissions(folder, fs::perms(0700));
+                               EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) {
+      continue;
+    }
+    fs::remove_all(folder);
+    c.make();
+    std::string err;
+    EXPECT_EQ(inTerminal(quazor("--host"), err), 1);
+    EXPECT_EQ(err, "quazor: the socket folder " + folder +
+                       " must be a folder of yours that only you may enter (chmod 700); it is not\n");
+    EXPECT_FALSE(fs::exists(folder + "/socket"));
+    fs::remove(folder);
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// A program of the test's on a pseudo-terminal of its own: what it writes is gathered,
+// and it can be typed at.
+class PtyProgram {
+ public:
+  PtyProgram(const std::string& commandLine, int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyProgram() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) {
+      close(master_);
+    }
+  }
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  void type(const std::string& text) {
+    const ssize_t ignored = write(master_, text.data(), text.size());
+    (void)ignored;
+  }
+  // Reads what comes until text is among it, or the time is up.
+  bool waitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    while (output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline || !readSome(100)) {
+        return output_.find(text) != std::string::npos;
+      }
+    }
+    return true;
+  }
+  // Reads on until the program has ended; its exit status, or -1.
+  int status() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    while (status_ < 0 && std::chrono::steady_clock::now() < deadline) {
+      int raw = 0;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        break;
+      }
+      readSome(50);
+    }
+    return status_;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  // False once the terminal is closed.
+  bool readSome(int milliseconds) {
+    pollfd wait{master_, POLLIN, 0};
+    if (poll(&wait, 1, milliseconds) <= 0) {
+      return true;
+    }
+    char bytes[4096];
+    const ssize_t got = read(master_, bytes, sizeof bytes);
+    if (got <= 0) {
+      return false;
+    }
+    output_.append(bytes, static_cast<size_t>(got));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
+
 // With a PATH that holds every command of the system but tmux.
-TEST_F(Hosting, WithoutTmuxBothOptionsNameThePackage) {
+TEST_F(Hosting, TheHostedGameNeedsNoTmux) {
   const std::string bin = makeTempDir("quazor-bin");
   for (const char* dir : {"/usr/bin", "/bin"}) {
     std::error_code error;
@@ -309,14 +345,23 @@ TEST_F(Hosting, WithoutTmuxBothOptionsNameThePackage) {
     }
   }
   ASSERT_TRUE(fs::exists(bin + "/sh"));
-  for (const std::string option : {"--host", "--join"}) {
-    SCOPED_TRACE(option);
-    const installed::Result result = installed::run("PATH=" + shellQuote(bin) + " " + quazor(option));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "quazor: " + option + " needs tmux, which is not installed; install the package tmux\n");
-  }
-  EXPECT_EQ(installed::entries(home_), std::vector<std::string>()) << "the command made its state folder";
+  ASSERT_NE(installed::run("PATH=" + shellQuote(bin) + " command -v tmux").status, 0);
+  const std::string path = "PATH=" + bin;
+  PtyProgram hosting(quazor("--host", {path, "TERM=xterm-256color"}), 100, 30);
+  ASSERT_TRUE(hosting.waitFor(kPressEnter)) << hosting.output();
+  hosting.type("\r");
+  ASSERT_TRUE(hosting.waitFor("Press SPACE")) << hosting.output();
+  PtyProgram joining(quazor("--join", {path, "TERM=vt100"}), 80, 24);
+  ASSERT_TRUE(joining.waitFor("Press SPACE")) << joining.output();
+  EXPECT_EQ(e2e::countOf(log(), " joined as a player, TERM vt100 (process "), 1) << log();
+  hosting.type("q");
+  EXPECT_EQ(hosting.status(), 0) << hosting.output();
+  EXPECT_EQ(joining.status(), 0) << joining.output();
+}
+
+TEST_F(Hosting, TheJoinProgramLiesBesideTheGameProgram) {
+  EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + installed::kJoinProgram));
+  EXPECT_EQ(access((prefix_ + "/" + installed::kJoinProgram).c_str(), X_OK), 0);
 }
 
 TEST_F(Hosting, AnotherArgumentBesideTheOptionIsRefused) {

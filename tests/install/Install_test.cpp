@@ -183,7 +183,7 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
         EXPECT_NE(result.out.find("\n  " + name + " "), std::string::npos) << name;
       }
       EXPECT_NE(result.out.find("off for no\n"), std::string::npos) << "BRIMSTACK_LOG_LIMIT=off";
-      // Both options for two players, and what the shared terminal's size is.
+      // Both options for a hosted game, and what size it takes.
       for (const char* option : {"\n  --host ", "\n  --join "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
@@ -193,7 +193,7 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
                                  "\n  --guest "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
-      EXPECT_NE(result.out.find("size of the smaller terminal"), std::string::npos);
+      EXPECT_NE(result.out.find("The arena fits the smaller terminal."), std::string::npos);
       break;
     }
     case ArgumentsCase::Version:
@@ -591,16 +591,18 @@ TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
     EXPECT_TRUE(page_.entry("OPTIONS", option)) << option;
   }
   EXPECT_NE(text("DESCRIPTION").find("   Inviting a friend\n"), std::string::npos) << "no steps for inviting";
-  // What a hosted game's terminal size is, and whom it is open to.
+  // What size a hosted game takes, and whom it is open to.
   const std::optional<installed::ManEntry> host = page_.entry("OPTIONS", "--host");
   ASSERT_TRUE(host);
-  EXPECT_NE(host->text.find("size of the smaller of the two terminals"), std::string::npos) << host->text;
+  EXPECT_NE(host->text.find("Title, menu and match fit the smallest of them"), std::string::npos) << host->text;
   std::string security;  // the section's words, one blank apart
   std::istringstream words(text("SECURITY"));
   for (std::string word; words >> word;) {
     security += (security.empty() ? "" : " ") + word;
   }
-  EXPECT_NE(security.find("a joining player has the host's account"), std::string::npos) << security;
+  EXPECT_NE(security.find("a joining player logs in as the host's user"), std::string::npos) << security;
+  EXPECT_NE(security.find("a folder that only that user may enter"), std::string::npos) << security;
+  EXPECT_NE(security.find("refuses, and logs, any of another user id"), std::string::npos) << security;
   // What an invited key can and cannot do.
   for (const char* words : {"An invited key is no login.", "A guest can join the game you host and play in it",
                             "A guest cannot get a shell or run a command"}) {

@@ -26,6 +26,7 @@ inline const std::string kTitlePrompt = "Press SPACE to start, CTRL + C to exit"
 // to their prefix.
 extern const std::vector<std::string> kSprites;
 inline const std::string kProgram = "libexec/quazor/quazor";
+inline const std::string kJoinProgram = "libexec/quazor/quazor-join";
 inline const std::string kSpriteDir = "share/quazor/sprites";
 inline const std::string kReadme = "share/doc/quazor/README.md";
 inline const std::string kDesktopEntry = "share/applications/org.example.quazor.desktop";
@@ -46,10 +47,10 @@ inline const std::string kEngineIncludeDir = "include/brimstack";
 extern const std::string kEngineLibDir;  // lib, or lib/<multiarch name> on Debian
 inline const std::string kEngineDoc = "share/doc/libbrimstack-dev";
 
-// The environment variables that the command and the game read (TMUX_TMPDIR only for
-// two players on two terminals).
+// The environment variables that the command and the game read (XDG_RUNTIME_DIR only
+// for a hosted game and the terminals that join it).
 inline const std::vector<std::string> kVariables = {"XDG_STATE_HOME", "HOME",        "TERM",
-                                                    "NO_COLOR",       "BRIMSTACK_LOG_LIMIT", "TMUX_TMPDIR"};
+                                                    "NO_COLOR",       "BRIMSTACK_LOG_LIMIT", "XDG_RUNTIME_DIR"};
 
 std::string buildDir();
 std::string cmakeCommand();

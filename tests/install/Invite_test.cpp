@@ -200,6 +200,56 @@ TEST_F(Inviting, AnInvitedKeyGetsTheGameAndNothingElse) {
   EXPECT_EQ(result.out, "");
 }
 
+// A guest's ssh lands in the game that the inviting user hosts, as a joined terminal
+// with a seat of its own, whatever command it asked for; q there leaves the game, which
+// plays on, and the game's end ends the guest's connection.
+TEST_F(Inviting, AnInvitedKeyLogsInToTheHostedGameAndItsOwnCommandDoesNotRun) {
+  const std::string key = makeKey("friend", "friend");
+  ASSERT_EQ(invite(key + ".pub").status, 0);
+  installed::Sshd sshd(keys_);
+  ASSERT_TRUE(sshd.running());
+  const std::string picture = prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt";
+  const std::string log = home_ + "/.local/state/quazor/brimstack.log";
+
+  installed::Session hosting(90, 30);
+  hosting.start(quazor({"--host"}), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(hosting.tmux().waitFor("Press Enter to start the game.", kWait)) << hosting.tmux().screen();
+  hosting.tmux().keys({"Enter"});
+  ASSERT_TRUE(hosting.waitForTitle(picture)) << hosting.tmux().screen();
+
+  const std::string marker = makeTempDir("quazor-marker") + "/ran";
+  installed::Session guest(80, 24);
+  guest.start("TERM=vt100 " + sshd.ssh(key, "-tt") + " touch " + shellQuote(marker), friends_);
+  ASSERT_TRUE(guest.waitForTitle(picture)) << guest.tmux().screen() << sshd.log();
+  EXPECT_EQ(e2e::countOf(installed::readFile(log), " joined as a player, TERM vt100 (process "), 1)
+      << installed::readFile(log);
+  // The guest's keys reach the game: its Space opens the menu on both terminals.
+  guest.tmux().keys({"Space"});
+  EXPECT_TRUE(hosting.tmux().waitFor("press SPACE to play", kWait)) << hosting.tmux().screen();
+  EXPECT_TRUE(guest.tmux().waitFor("press SPACE to play", kWait)) << guest.tmux().screen();
+  guest.tmux().keys({"q"});
+  EXPECT_EQ(guest.waitForStatus(), 0) << guest.tmux().screen();
+  EXPECT_TRUE(hosting.tmux().waitUntil(
+      [&](const std::string&) { return e2e::countOf(installed::readFile(log), "terminal 1 left") > 0; }, kWait))
+      << installed::readFile(log);
+  EXPECT_TRUE(hosting.tmux().waitFor("press SPACE to play", kWait)) << "the game ended with the guest";
+
+  // Once more without a command; the host's q ends the game and the connection.
+  installed::Session again(80, 24);
+  again.start("TERM=xterm-256color " + sshd.ssh(key, "-tt"), friends_);
+  ASSERT_TRUE(again.tmux().waitFor("press SPACE to play", kWait)) << again.tmux().screen();
+  hosting.tmux().keys({"q"});
+  EXPECT_EQ(hosting.waitForStatus(), 0);
+  EXPECT_EQ(again.waitForStatus(), 0) << again.tmux().screen();
+
+  EXPECT_FALSE(fs::exists(marker)) << "the guest's own command ran";
+  const std::vector<std::string> sessions = sessionsStarted(sshd.log());
+  EXPECT_EQ(sessions.size(), 2U) << sshd.log();
+  for (const std::string& session : sessions) {
+    EXPECT_EQ(session.rfind("forced-command (key-option) ", 0), 0U) << session;
+  }
+}
+
 // A socket that listens on 127.0.0.1 and counts what connects to it.
 class Listener {
  public:

@@ -80,6 +80,7 @@ TEST(DebianPackage, HoldsTheGameBelowUsrWithItsCommandInGames) {
   };
   std::vector<Expected> expected = {{installed::kGamesCommand, "-rwxr-xr-x"},
                                     {installed::kProgram, "-rwxr-xr-x"},
+                                    {installed::kJoinProgram, "-rwxr-xr-x"},
                                     {installed::kPackageManPage, "-rw-r--r--"},
                                     {installed::kReadme, "-rw-r--r--"},
                                     {installed::kCopyright, "-rw-r--r--"},
@@ -339,8 +340,8 @@ TEST(DebianPackage, NamesItsSectionVersionMaintainerDependenciesAndDescription) 
   const std::string depends = field(package, "Depends");
   EXPECT_NE(depends.find("libncursesw6"), std::string::npos) << depends;
   EXPECT_NE(depends.find("libstdc++6"), std::string::npos) << depends;
-  // Two players on two terminals need tmux; one keyboard does not.
-  EXPECT_EQ(field(package, "Recommends"), "tmux");
+  // A hosted game and the terminals that join it need no tmux.
+  EXPECT_EQ(field(package, "Recommends"), "");
   EXPECT_EQ(depends.find("tmux"), std::string::npos) << depends;
   // Inviting a friend by an SSH key needs OpenSSH; playing does not.
   EXPECT_EQ(field(package, "Suggests"), "openssh-client, openssh-server");

@@ -1,0 +1,65 @@
+#ifndef BRIMSTACK_TERMINALREQUEST_H
+#define BRIMSTACK_TERMINALREQUEST_H
+
+#include <optional>
+#include <string>
+
+namespace brimstack {
+
+/// The first word of every request: the protocol's name and version. A listener
+/// refuses a request with any other.
+inline constexpr const char* TERMINAL_PROTOCOL = "brimstack-terminal/1";
+/// The longest request line, its line feed included; a listener drops a peer that sends
+/// more before the line feed.
+inline constexpr int TERMINAL_REQUEST_MAX = 128;
+/// The longest terminal type a request may name.
+inline constexpr int TERMINAL_TYPE_MAX = 64;
+
+/// The one-line answers of a listener to a request. Each ends with a line feed on the
+/// wire.
+///@{
+inline constexpr const char* TERMINAL_REPLY_OK = "ok";
+/// Every seat for the request's role is taken.
+inline constexpr const char* TERMINAL_REPLY_FULL = "full";
+/// curses cannot drive a terminal of the requested type.
+inline constexpr const char* TERMINAL_REPLY_UNKNOWN_TYPE = "unknown-type";
+/// The descriptor that came with the request is no terminal.
+inline constexpr const char* TERMINAL_REPLY_NOT_A_TERMINAL = "not-a-terminal";
+/// The request was not one line of the protocol, or came without exactly one descriptor.
+inline constexpr const char* TERMINAL_REPLY_BAD_REQUEST = "bad-request";
+/// The peer runs as another user.
+inline constexpr const char* TERMINAL_REPLY_DENIED = "denied";
+///@}
+
+/// What a program that lends its terminal to a game asks for: the line it sends
+/// (beside the terminal's descriptor) over the game's socket, and its parsing. The line
+/// is "brimstack-terminal/1 ROLE TERM", ROLE "player" or "spectator", TERM a plain
+/// terminfo name (see isPlainTerminalType), one blank between the words.
+class TerminalRequest {
+ public:
+  TerminalRequest(bool spectator, std::string term);
+
+  /// Whether the terminal only watches: it takes no seat.
+  bool isSpectator() const { return spectator_; }
+  /// The terminal's curses type, as TERM names it.
+  const std::string& getTerm() const { return term_; }
+
+  /// The request line, with its line feed.
+  std::string format() const;
+  /// The request in a line without its line feed; nothing for any line that format
+  /// would not write: another protocol, an unknown role, a type that is not plain,
+  /// extra words or blanks.
+  static std::optional<TerminalRequest> parse(const std::string& line);
+  /// Whether text can name a terminfo entry and nothing else: 1 to TERMINAL_TYPE_MAX
+  /// letters, digits and the characters . _ + - (no '/', which would name a file, no
+  /// blank and no control character).
+  static bool isPlainTerminalType(const std::string& text);
+
+ private:
+  bool spectator_;
+  std::string term_;
+};
+
+}  // namespace brimstack
+
+#endif

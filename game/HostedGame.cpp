@@ -1,0 +1,33 @@
+#include "HostedGame.h"
+
+#include <utility>
+
+#include <brimstack/EventStep.h>
+#include <brimstack/EventTerminal.h>
+#include <brimstack/LogManager.h>
+
+using namespace brimstack;
+
+HostedGame::HostedGame(std::unique_ptr<TerminalListener> listener) : listener_(std::move(listener)) {
+  setType("hostedgame");
+  setSolidState(INTANGIBLE);
+  registerInterest(STEP_EVENT);
+  registerInterest(TERMINAL_EVENT);
+}
+
+int HostedGame::eventHandler(Event* event) {
+  if (event->getType() == STEP_EVENT) {
+    listener_->poll();
+    return 1;
+  }
+  if (event->getType() == TERMINAL_EVENT) {
+    // The listener logs every join with its details; a leave has its own line here,
+    // whichever way the terminal went.
+    const auto* terminal = static_cast<const EventTerminal*>(event);
+    if (!terminal->isJoined()) {
+      LogManager::getInstance().log("HostedGame::eventHandler()", "terminal %d left", terminal->getTerminal());
+    }
+    return 1;
+  }
+  return 0;
+}

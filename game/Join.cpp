@@ -1,0 +1,182 @@
+// quazor-join: lends this program's terminal to a hosted game and waits until the game
+// gives it back. The quazor command runs it for --join and --watch, with the socket
+// paths to try in order; --probe only tells, by its status, whether a game answers.
+//
+//   quazor-join [--spectator | --probe] SOCKET...
+//
+// Status 0 when the game gave the terminal back (its player left with q, or the game
+// ended), 1 after CTRL + C, CTRL + \ or a hang-up, and 1 with one line on standard error
+// for every failure.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <brimstack/TerminalLender.h>
+#include <brimstack/TerminalListener.h>
+#include <brimstack/TerminalRequest.h>
+
+using namespace brimstack;
+
+namespace {
+
+// How long the game has to answer the request, and to give the terminal back once
+// asked to, in milliseconds.
+constexpr int kAnswerWait = 10000;
+constexpr int kReturnWait = 3000;
+
+// The write end of the pipe through which a signal ends a wait.
+int wakeWrite = -1;
+
+void onSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  const ssize_t ignored = write(wakeWrite, &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quazor: %s\n", message.c_str());
+  return 1;
+}
+
+std::string refusal(const std::string& answer, bool spectator, const std::string& term) {
+  if (answer == TERMINAL_REPLY_FULL) {
+    return spectator ? "the hosted game has all the spectators it takes (" + std::to_string(SPECTATORS_MAX) + ")"
+                     : "every seat of the hosted game is taken (" + std::to_string(JOINED_PLAYERS_MAX + 1) +
+                           " terminals play)";
+  }
+  if (answer == TERMINAL_REPLY_UNKNOWN_TYPE) {
+    return "the hosted game cannot drive a terminal of type \"" + term +
+           "\"; set TERM to your terminal (for example xterm-256color)";
+  }
+  if (answer == TERMINAL_REPLY_NOT_A_TERMINAL) {
+    return "the hosted game found no terminal to play on";
+  }
+  if (answer == TERMINAL_REPLY_DENIED) {
+    return "the hosted game refused this user";
+  }
+  return "the hosted game refused to take this terminal";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool probe = false;
+  bool spectator = false;
+  std::vector<std::string> sockets;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--probe") {
+      probe = true;
+    } else if (argument == "--spectator") {
+      spectator = true;
+    } else {
+      sockets.push_back(argument);
+    }
+  }
+  if (sockets.empty()) {
+    return fail("usage: quazor-join [--spectator | --probe] SOCKET...");
+  }
+  signal(SIGPIPE, SIG_IGN);
+
+  TerminalLender lender;
+  const auto connect = [&]() -> std::string {
+    for (const std::string& path : sockets) {
+      const TerminalLender::Connected result = lender.connect(path);
+      if (result == TerminalLender::Connected::YES) {
+        return std::string();
+      }
+      if (result == TerminalLender::Connected::FAILED) {
+        return "cannot reach the hosted game: " + lender.getError();
+      }
+    }
+    return "no game is hosted; start one with quazor --host";
+  };
+  if (probe) {
+    return connect().empty() ? 0 : 1;
+  }
+  const char* option = spectator ? "--watch" : "--join";
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    return fail(std::string(option) + " needs a terminal");
+  }
+  const char* termVariable = std::getenv("TERM");
+  const std::string term = termVariable == nullptr ? "" : termVariable;
+  if (!TerminalRequest::isPlainTerminalType(term)) {
+    return fail("TERM is not the name of a terminal type; set it to your terminal (for example xterm-256color)");
+  }
+
+  if (const std::string failure = connect(); !failure.empty()) {
+    return fail(failure);
+  }
+
+  // A descriptor of the terminal's own: the game may make it non-blocking, and that must
+  // not reach this program's standard input.
+  int tty = -1;
+  if (const char* name = ttyname(STDIN_FILENO)) {
+    tty = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  if (tty < 0 || isatty(tty) == 0) {
+    return fail(std::string("cannot open this terminal: ") + std::strerror(errno));
+  }
+  termios saved{};
+  if (tcgetattr(tty, &saved) != 0) {
+    return fail(std::string("cannot read this terminal's modes: ") + std::strerror(errno));
+  }
+
+  int wake[2] = {-1, -1};
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+  }
+  wakeWrite = wake[1];
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+    sigaction(number, &action, nullptr);
+  }
+  // CTRL + Z would stop this program while the game still drives the terminal.
+  signal(SIGTSTP, SIG_IGN);
+
+  if (!lender.lend(tty, TerminalRequest(spectator, term))) {
+    return fail("cannot reach the hosted game: " + lender.getError());
+  }
+  close(tty);
+  std::string answer;
+  const TerminalLender::Waited answered = lender.waitForAnswer(wake[0], kAnswerWait, answer);
+  if (answered == TerminalLender::Waited::WOKEN) {
+    lender.askBack();
+    lender.waitForClose(-1, kReturnWait);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return 1;
+  }
+  if (answered != TerminalLender::Waited::READY) {
+    return fail(answered == TerminalLender::Waited::TIMED_OUT ? "the hosted game did not answer"
+                                                               : "the hosted game closed the connection");
+  }
+  if (answer != TERMINAL_REPLY_OK) {
+    return fail(refusal(answer, spectator, term));
+  }
+
+  int status = 0;
+  if (lender.waitForClose(wake[0], -1) == TerminalLender::Waited::WOKEN) {
+    // CTRL + C, CTRL + \ or a hang-up: the game gives the terminal back, or, if it does
+    // not in time, this program puts the modes back itself.
+    status = 1;
+    lender.askBack();
+    lender.waitForClose(-1, kReturnWait);
+  }
+  // The game has put the modes back already when it gave the terminal back; setting them
+  // again covers a game that ended without.
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return status;
+}

@@ -1,0 +1,180 @@
+// Seats in a game that other terminals join: which terminal steers which bike, what the
+// menu calls each bike, and what a spectator may do. The terminals are real
+// pseudo-terminals lent to the graphics manager; their keys come in through the real
+// input manager, as typed.
+
+#include "Seats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BikePlayer.h"
+#include "MatchControl.h"
+#include "Pty.h"
+
+namespace {
+
+// The up, down, left and right arrows as xterm sends them in keypad mode.
+const std::string kTypedUp = "\x1bOA";
+const std::string kTypedRight = "\x1bOC";
+const std::string kTypedLeft = "\x1bOD";
+
+class JoinedSeats : public MatchControl {
+ protected:
+  void SetUp() override {
+    start();
+    seats_ = new Seats;  // the world owns it
+    control().setSeats(seats_);
+  }
+
+  // Lends the terminal to the game and steps until the seats have seen it join.
+  int join(Pty& pty) {
+    const int terminal = GraphicsManager::getInstance().addTerminal(pty.slave(), "xterm-256color");
+    EXPECT_GT(terminal, 0);
+    EXPECT_TRUE(stepUntil([&] { return seats_->seatOf(terminal).has_value(); })) << "terminal " << terminal;
+    return terminal;
+  }
+  int watch(Pty& pty) {
+    const int terminal = GraphicsManager::getInstance().addTerminal(pty.slave(), "xterm-256color", -1, true);
+    EXPECT_GT(terminal, 0);
+    return terminal;
+  }
+  static bool stepsTo(Bike* bike, Direction heading) {
+    return stepUntil([&] { return bike->getDirection() == heading; });
+  }
+
+  Seats* seats_ = nullptr;
+};
+
+TEST_F(JoinedSeats, TerminalsTakePlayer2ThenBikes3And4AndAFreedSeatIsTakenAgain) {
+  EXPECT_STREQ(Seats::nameOf(nullptr, Participant::BOT1), "Bot1");
+  EXPECT_STREQ(Seats::nameOf(seats_, Participant::BOT2), "Bot2");
+  EXPECT_FALSE(seats_->anyJoined());
+  EXPECT_EQ(seats_->steererOf(Participant::PLAYER2), 0) << "before anyone joins, the own keyboard steers player 2";
+  EXPECT_EQ(seats_->steererOf(Participant::BOT1), std::nullopt);
+
+  Pty spectator(80, 24);
+  Pty first(80, 24);
+  Pty second(80, 24);
+  Pty third(80, 24);
+  const int watching = watch(spectator);
+  const int one = join(first);
+  const int two = join(second);
+  const int three = join(third);
+  EXPECT_EQ(seats_->seatOf(watching), std::nullopt) << "a spectator takes no seat";
+  EXPECT_EQ(seats_->seatOf(0), Participant::PLAYER1);
+  EXPECT_EQ(seats_->seatOf(one), Participant::PLAYER2);
+  EXPECT_EQ(seats_->seatOf(two), Participant::BOT1);
+  EXPECT_EQ(seats_->seatOf(three), Participant::BOT2);
+  EXPECT_EQ(seats_->steererOf(Participant::PLAYER2), one);
+  EXPECT_EQ(seats_->steererOf(Participant::PLAYER1), 0);
+  EXPECT_STREQ(Seats::nameOf(seats_, Participant::PLAYER2), "Player2");
+  EXPECT_STREQ(Seats::nameOf(seats_, Participant::BOT1), "Player3");
+  EXPECT_STREQ(Seats::nameOf(seats_, Participant::BOT2), "Player4");
+  EXPECT_EQ(harness::countLogLines("Seats::take", "Terminal " + std::to_string(two) + " takes the seat of Player3"), 1);
+
+  // The terminal of bike 3 goes: its seat is a computer bike's again, until the next
+  // terminal takes it.
+  GraphicsManager::getInstance().removeTerminal(two);
+  ASSERT_TRUE(stepUntil([&] { return !seats_->getJoined(Participant::BOT1); }));
+  EXPECT_STREQ(Seats::nameOf(seats_, Participant::BOT1), "Bot1");
+  EXPECT_EQ(seats_->seatOf(three), Participant::BOT2);
+  EXPECT_EQ(harness::countLogLines("Seats::leave", "Terminal " + std::to_string(two) + " leaves the seat of Player3"),
+            1);
+  Pty fourth(80, 24);
+  EXPECT_EQ(seats_->seatOf(join(fourth)), Participant::BOT1);
+}
+
+TEST_F(JoinedSeats, TheOwnKeyboardSteersBothPlayersUntilATerminalTakesPlayer2) {
+  reach(GAME);
+  Bike* const player1 = bikeOfColor(kGreen);
+  Bike* const player2 = bikeOfColor(kRed);
+  ASSERT_NE(player1, nullptr);
+  ASSERT_NE(player2, nullptr);
+  ASSERT_TRUE(harness::queueKey('s'));
+  ASSERT_TRUE(harness::queueKey(kUp));
+  ASSERT_TRUE(stepsTo(player1, UP));
+  EXPECT_EQ(player2->getDirection(), DOWN);
+}
+
+TEST_F(JoinedSeats, AJoinedTerminalSteersPlayer2WithItsArrowsAndWasdAndTheHostsWasdSteerNothing) {
+  Pty friendly(80, 24);
+  join(friendly);
+  reach(GAME);
+  Bike* const player1 = bikeOfColor(kGreen);
+  Bike* const player2 = bikeOfColor(kRed);
+  ASSERT_NE(player1, nullptr);
+  ASSERT_NE(player2, nullptr);
+  ASSERT_EQ(player1->getDirection(), RIGHT);
+  ASSERT_EQ(player2->getDirection(), LEFT);
+
+  // The own terminal's s comes before its down arrow: by the time player 1 has turned,
+  // player 2 would have too.
+  ASSERT_TRUE(harness::queueKey('s'));
+  ASSERT_TRUE(harness::queueKey(kDown));
+  ASSERT_TRUE(stepsTo(player1, DOWN));
+  EXPECT_EQ(player2->getDirection(), LEFT) << "the host's s steered player 2";
+
+  // The joined terminal's right arrow is the reverse of player 2's heading, but a turn
+  // for player 1; its w then turns player 2.
+  friendly.type(kTypedRight + "w");
+  ASSERT_TRUE(stepsTo(player2, UP));
+  EXPECT_EQ(player1->getDirection(), DOWN) << "the joined terminal's arrow steered player 1";
+  friendly.type(kTypedLeft);
+  EXPECT_TRUE(stepsTo(player2, LEFT));
+}
+
+TEST_F(JoinedSeats, AThirdTerminalRidesBike3AsPlayer3UntilItLeaves) {
+  Pty first(80, 24);
+  Pty second(80, 24);
+  join(first);
+  const int third = join(second);
+  reach(MENU);
+  press('3');
+  redraw();
+  expectText("Player3", 2, 24 - 5, kBlue);
+  expectText("JOINED", 2, 24 - 3, kWhite);
+  expectText("Bot2", 80 - 15, 4, kYellow);
+
+  press(kSpace);
+  ASSERT_EQ(state(), GAME);
+  Bike* const bike3 = bikeOfColor(kBlue);
+  ASSERT_NE(bike3, nullptr);
+  EXPECT_TRUE(bike3->isType("bikeplayer"));
+  ASSERT_EQ(bike3->getDirection(), RIGHT);
+  // The own terminal's arrows steer player 1 and not bike 3.
+  ASSERT_TRUE(harness::queueKey(kUp));
+  ASSERT_TRUE(stepsTo(bikeOfColor(kGreen), UP));
+  EXPECT_EQ(bike3->getDirection(), RIGHT);
+  second.type(kTypedUp);
+  ASSERT_TRUE(stepsTo(bike3, UP));
+
+  // Its q lets the terminal go while the match plays on; the next match has a computer
+  // bike in its place.
+  second.type("q");
+  ASSERT_TRUE(stepUntil([&] { return !GraphicsManager::getInstance().hasTerminal(third); }));
+  EXPECT_EQ(state(), GAME);
+  EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Terminal " + std::to_string(third) + " leaves"), 1);
+  EXPECT_TRUE(stepUntil([&] { return std::string(Seats::nameOf(seats_, Participant::BOT1)) == "Bot1"; }));
+}
+
+TEST_F(JoinedSeats, ASpectatorsKeysDoNothingButItsQ) {
+  Pty spectator(80, 24);
+  Pty player(80, 24);
+  const int watching = watch(spectator);
+  join(player);
+  // Both Spaces wait before the next read, which takes the spectator's first: had it
+  // counted, the player's would have started a match. The player's up arrow after them
+  // shows when all of them have been read.
+  const int wallLength = control().getWallLength();
+  spectator.type(" ");
+  player.type(" " + kTypedUp);
+  ASSERT_TRUE(stepUntil([&] { return control().getWallLength() != wallLength; }));
+  EXPECT_EQ(state(), MENU);
+  spectator.type("q");
+  ASSERT_TRUE(stepUntil([&] { return !GraphicsManager::getInstance().hasTerminal(watching); }));
+  EXPECT_EQ(state(), MENU) << "the spectator's q ended only its own watching";
+}
+
+}  // namespace
