@@ -8,6 +8,7 @@
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
+#include "TerminalListener.h"
 #include "WorldManager.h"
 
 namespace brimstack {
@@ -97,6 +98,10 @@ int InputManager::shutDown() {
 void InputManager::getInput() {
   LogManager::getInstance().log("InputManager::getInput()", "checking for input...");
   GraphicsManager& graphics = GraphicsManager::getInstance();
+  // A terminal taken in now joins in this very read.
+  if (listener_ != nullptr) {
+    listener_->poll();
+  }
   deliverTerminalChanges();
   // Every code waiting, not one a step: two players share the keyboard, and a key held
   // by one must not keep the other's waiting behind it.

@@ -7,6 +7,8 @@
 
 namespace brimstack {
 
+class TerminalListener;
+
 /// Codes read in one step at most. Key repeat brings one or two codes a step, so a held
 /// key never queues up behind this; a paste of thousands of bytes is taken over a few
 /// steps instead of stalling one.
@@ -25,7 +27,9 @@ inline constexpr int ESCAPE_DELAY_MS = 20;
 /// of MAX_CODES_PER_STEP of its own; every event says which terminal it came from. A
 /// joined terminal whose size changed gets a KEY_RESIZE of its own, and one that hung
 /// up or whose link closed is dropped. Joins and leaves reach the objects registered
-/// for "__terminal__" as an EventTerminal each, at the start of the next read.
+/// for "__terminal__" as an EventTerminal each, at the start of the next read. With a
+/// TerminalListener set, each read first takes in the terminals lent to it, so that a
+/// game open to others does no work of its own in a step where nobody comes.
 class InputManager : public Manager {
  public:
   /// The one input manager, created at the first call.
@@ -40,6 +44,11 @@ class InputManager : public Manager {
   /// Reads every waiting code (up to MAX_CODES_PER_STEP) and delivers each; returns at
   /// once when none is waiting.
   void getInput();
+  /// The listener polled at the start of every getInput (TerminalListener::poll), or
+  /// null for none. The caller keeps it, and sets null before the listener goes.
+  void setTerminalListener(TerminalListener* listener) { listener_ = listener; }
+  /// The listener set, or null.
+  TerminalListener* getTerminalListener() const { return listener_; }
 
  private:
   InputManager();
@@ -52,6 +61,8 @@ class InputManager : public Manager {
   void deliverClick(int x, int y, int terminal);
   // Delivers an EventTerminal for each join and leave since the last read.
   void deliverTerminalChanges();
+
+  TerminalListener* listener_ = nullptr;
 };
 
 }  // namespace brimstack

@@ -14,7 +14,9 @@ namespace brimstack {
 /// One cell of the shared picture as the graphics manager keeps it for joined
 /// terminals: the byte drawn and its colour number, -1 for a cell nothing was drawn on.
 struct PictureCell {
+  /// The byte drawn.
   char ch = ' ';
+  /// Its colour number; -1 where nothing was drawn.
   signed char color = -1;
 };
 

@@ -37,6 +37,7 @@ inline constexpr const char* TERMINAL_REPLY_DENIED = "denied";
 /// terminfo name (see isPlainTerminalType), one blank between the words.
 class TerminalRequest {
  public:
+  /// A request for a terminal of the curses type term, to play or only to watch.
   TerminalRequest(bool spectator, std::string term);
 
   /// Whether the terminal only watches: it takes no seat.

@@ -12,11 +12,12 @@
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
-#include "HostedGame.h"
-#include "MenuControl.h"
 #include <brimstack/ResourceManager.h>
 #include <brimstack/TerminalListener.h>
 #include <brimstack/WorldManager.h>
+#include "HostedGame.h"
+#include "MenuControl.h"
+#include "Seats.h"
 
 using namespace brimstack;
 
@@ -109,8 +110,11 @@ int main() {
   world.setBoundry(boundary);
   world.setView(view);
   // The controller lives in the world like every game object; the world deletes it.
-  new MenuControl;
+  MenuControl* const control = new MenuControl;
   if (listener) {
+    // Only a game that others can join has seats: one that nobody can join plays and
+    // logs as it always has.
+    control->setSeats(new Seats);
     new HostedGame(std::move(listener));
   }
   game.startUp();

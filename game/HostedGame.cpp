@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include <brimstack/EventStep.h>
 #include <brimstack/EventTerminal.h>
+#include <brimstack/InputManager.h>
 #include <brimstack/LogManager.h>
 
 using namespace brimstack;
@@ -11,15 +11,18 @@ using namespace brimstack;
 HostedGame::HostedGame(std::unique_ptr<TerminalListener> listener) : listener_(std::move(listener)) {
   setType("hostedgame");
   setSolidState(INTANGIBLE);
-  registerInterest(STEP_EVENT);
   registerInterest(TERMINAL_EVENT);
+  InputManager::getInstance().setTerminalListener(listener_.get());
+}
+
+HostedGame::~HostedGame() {
+  InputManager& input = InputManager::getInstance();
+  if (input.getTerminalListener() == listener_.get()) {
+    input.setTerminalListener(nullptr);
+  }
 }
 
 int HostedGame::eventHandler(Event* event) {
-  if (event->getType() == STEP_EVENT) {
-    listener_->poll();
-    return 1;
-  }
   if (event->getType() == TERMINAL_EVENT) {
     // The listener logs every join with its details; a leave has its own line here,
     // whichever way the terminal went.

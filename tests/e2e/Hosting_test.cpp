@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "GameFixture.h"
@@ -62,16 +64,16 @@ int columnOf(e2e::Tmux& tmux, const std::string& text) {
 
 // A terminal that runs a command in rounds: each round notes the terminal's modes
 // before and after it, its exit status and its standard error in files of its own, and
-// then waits for Enter to run the command again. A shell in front of it ignores CTRL + C,
-// as a login shell does.
+// then waits for Enter to run the command again. A shell in front of it outlives CTRL + C
+// and CTRL + \, as a login shell does.
 class Terminal {
  public:
   Terminal(int columns, int rows) : tmux_(columns, rows), dir_(e2e::makeTempDir("quazor-terminal")) {}
 
   void run(const std::string& command, const std::string& term) {
     const std::string script =
-        "trap : INT; n=1; while :; do stty -a > before.$n; " + command +
-        " 2> err.$n; echo $? > status.$n; stty -a > after.$n; echo \"round $n over\"; n=$((n + 1)); "
+        "trap : INT QUIT; n=1; while :; do stty -a > before.$n; " + command +
+        " 2> err.$n; s=$?; stty -a > after.$n; echo $s > status.$n; echo \"round $n over\"; n=$((n + 1)); "
         "read -r line || exit 0; done";
     tmux_.start("/bin/sh -c " + shellQuote(script), dir_, term);
   }
@@ -122,15 +124,16 @@ class JoinedTerminals : public e2e::GameFixture<> {
     e2e::GameFixture<>::TearDown();
   }
 
-  // The game hosted at the socket, in the fixture's 100 x 30 pane.
-  void host() {
-    host_ = std::make_unique<Terminal>(100, 30);
+  // The game hosted at the socket, in a terminal of that size.
+  void host(int columns = 100, int rows = 30) {
+    host_ = std::make_unique<Terminal>(columns, rows);
     host_->run(hostCommand(), "screen-256color");
     ASSERT_TRUE(host_->tmux().waitFor(kTitlePrompt, kWait)) << host_->tmux().screen();
   }
   std::string hostCommand() const {
-    return "cd " + shellQuote(dir_) + " && env QUAZOR_HOST_SOCKET=" + shellQuote(socket_) + " " +
-           shellQuote(e2e::quazorBinary());
+    // In a subshell: the round's files stay in the terminal's own folder.
+    return "(cd " + shellQuote(dir_) + " && exec env QUAZOR_HOST_SOCKET=" + shellQuote(socket_) + " " +
+           shellQuote(e2e::quazorBinary()) + ")";
   }
   // A terminal of the size and type that joins the game.
   Terminal& join(int columns, int rows, const std::string& term) {
@@ -138,7 +141,17 @@ class JoinedTerminals : public e2e::GameFixture<> {
     joined_.back()->run(shellQuote(e2e::joinBinary()) + " " + shellQuote(socket_), term);
     return *joined_.back();
   }
+  // A terminal of the size and type that watches the game.
+  Terminal& watch(int columns, int rows, const std::string& term) {
+    joined_.push_back(std::make_unique<Terminal>(columns, rows));
+    joined_.back()->run(shellQuote(e2e::joinBinary()) + " --spectator " + shellQuote(socket_), term);
+    return *joined_.back();
+  }
   int joinedLines() const { return countOf(log(), " joined as a player, TERM "); }
+  // Waits until the game has read the key (by its curses code) count times in all.
+  bool waitForKey(int code, int count) const {
+    return waitUntil([&] { return countOf(log(), "key pressed --------- " + std::to_string(code) + "\n") >= count; });
+  }
   // The processes running the game program in the game's folder.
   int gameProcesses() const {
     int count = 0;
@@ -200,12 +213,78 @@ TEST_F(JoinedTerminals, OneGameServesBothTerminalsEachWithItsOwnColours) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(socket_))) << "the socket outlived the game";
 }
 
+// The cells of the screen drawn in a colour (see e2e::Cell), as column and row.
+std::vector<std::pair<int, int>> cellsIn(e2e::Tmux& tmux, int colour) {
+  std::vector<std::pair<int, int>> found;
+  const e2e::Grid grid = tmux.cells();
+  for (size_t row = 0; row < grid.size(); ++row) {
+    for (size_t column = 0; column < grid[row].size(); ++column) {
+      if (grid[row][column].ch != ' ' && grid[row][column].foreground == colour) {
+        found.emplace_back(static_cast<int>(column), static_cast<int>(row));
+      }
+    }
+  }
+  return found;
+}
+bool anyOffRow(const std::vector<std::pair<int, int>>& cells, int row) {
+  return std::any_of(cells.begin(), cells.end(), [row](const auto& cell) { return cell.second != row; });
+}
+// Whether the cells that lie off the row all lie in one column.
+bool offRowInOneColumn(const std::vector<std::pair<int, int>>& cells, int row) {
+  int column = -1;
+  for (const auto& cell : cells) {
+    if (cell.second == row) {
+      continue;
+    }
+    if (column >= 0 && cell.first != column) {
+      return false;
+    }
+    column = cell.first;
+  }
+  return column >= 0;
+}
+
+// The host's arrows steer player 1 (green) and the joined terminal's arrows player 2
+// (red); once a terminal has joined, the host's w a s d steer nothing. The terminals are
+// tall, so that a bike turned across the arena is still riding when the next key comes.
+TEST_F(JoinedTerminals, EachTerminalsArrowsSteerItsOwnBike) {
+  constexpr int kGreen = 2;
+  constexpr int kRed = 1;
+  host(110, 44);
+  Terminal& friendly = join(100, 40, "vt100");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  friendly.tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"Space"});
+  e2e::Tmux& screen = host_->tmux();
+  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kGreen).empty() && !cellsIn(screen, kRed).empty(); }))
+      << screen.screenWithColours();
+  const int greenRow = cellsIn(screen, kGreen).front().second;
+  const int redRow = cellsIn(screen, kRed).front().second;
+  ASSERT_LT(greenRow, redRow);
+
+  // The host's w (player 2's up on a keyboard of its own) and then its Down: player 1
+  // turns down, player 2 rides on along its row.
+  screen.keys({"w", "Down"});
+  ASSERT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kGreen), greenRow); })) << screen.screenWithColours();
+  EXPECT_FALSE(anyOffRow(cellsIn(screen, kRed), redRow)) << screen.screenWithColours();
+
+  // The joined terminal's Left (player 1's way out of its column, were it steering
+  // player 1) and then its Up: player 2 turns up, player 1 rides on down its column.
+  friendly.tmux().keys({"Left", "Up"});
+  ASSERT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kRed), redRow); })) << screen.screenWithColours();
+  EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kGreen), greenRow)) << screen.screenWithColours();
+  EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kRed), redRow)) << screen.screenWithColours();
+}
+
 // CTRL + C, CTRL + \ and a hang-up on the joined side give that terminal back and the
 // game plays on; the terminal can join again later.
 struct Leaving {
   const char* name;
   std::vector<std::string> keys;  // none: the terminal hangs up
 };
+
+void PrintTo(const Leaving& leaving, std::ostream* out) { *out << leaving.name; }
 
 class JoinedTerminalLeaves : public JoinedTerminals, public testing::WithParamInterface<Leaving> {};
 
@@ -307,6 +386,86 @@ TEST_F(JoinedTerminals, AFifthTerminalIsRefusedOnceFourPlay) {
   EXPECT_EQ(countOf(log(), ": full: every seat is taken"), 1) << log();
 }
 
+// A second joined terminal takes computer bike 1's seat: it is Player3 in the menu, its
+// key 3 lets it take part, and its arrows steer that bike, a player's bike now.
+TEST_F(JoinedTerminals, AThirdTerminalIsPlayer3AndSteersBike3) {
+  constexpr int kBlue = 4;
+  host();
+  join(80, 24, "vt100");
+  Terminal& third = join(80, 24, "vt100");
+  ASSERT_TRUE(third.tmux().waitFor(kTitlePrompt, kWait)) << third.tmux().screen();
+  EXPECT_EQ(countOf(log(), "Terminal 2 takes the seat of Player3"), 1) << log();
+  third.tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor("Player3", kWait)) << host_->tmux().screen();
+  EXPECT_EQ(host_->tmux().screen().find("Bot1"), std::string::npos) << host_->tmux().screen();
+  third.tmux().keys({"3"});
+  ASSERT_TRUE(host_->tmux().waitUntil([](const std::string& screen) { return countOf(screen, "ENABLED") == 3; },
+                                      kWait))
+      << host_->tmux().screen();
+  third.tmux().keys({"Space"});
+  e2e::Tmux& screen = host_->tmux();
+  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kBlue).empty(); })) << screen.screenWithColours();
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "inside bikePlayer") == 3; })) << "bike 3 is no player's bike";
+  const int blueRow = cellsIn(screen, kBlue).front().second;
+  third.tmux().keys({"Up"});
+  EXPECT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kBlue), blueRow); })) << screen.screenWithColours();
+}
+
+// A spectator sees every screen, takes no seat and never shrinks the game: its Space and
+// its 1 change nothing, and a match larger than its terminal says how large to make it.
+// Its keys are seen to have been read (the log) before the host's next key, whose effect
+// on the screen shows that the spectator's came and went.
+TEST_F(JoinedTerminals, ASpectatorSeesTheGameAndMovesNothing) {
+  host(100, 30);
+  const int titleColumn = columnOf(host_->tmux(), kTitlePrompt);
+  Terminal& watcher = watch(60, 20, "xterm-256color");
+  // The title's picture; its prompt lies below the spectator's last row.
+  ASSERT_TRUE(watcher.tmux().waitFor("###    ###", kWait)) << watcher.tmux().screen();
+  EXPECT_EQ(countOf(log(), " joined as a spectator, TERM xterm-256color (process "), 1) << log();
+  EXPECT_EQ(countOf(log(), " takes the seat of "), 0) << log();
+  EXPECT_EQ(columnOf(host_->tmux(), kTitlePrompt), titleColumn) << "the spectator shrank the title";
+
+  watcher.tmux().keys({"Space"});
+  ASSERT_TRUE(waitForKey(' ', 1)) << log();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  EXPECT_TRUE(watcher.tmux().waitFor("Wall Length", kWait)) << watcher.tmux().screen();
+
+  watcher.tmux().keys({"1"});
+  ASSERT_TRUE(waitForKey('1', 1)) << log();
+  host_->tmux().keys({"Down"});
+  ASSERT_TRUE(host_->tmux().waitFor("49", kWait)) << host_->tmux().screen();
+  EXPECT_EQ(countOf(host_->tmux().screen(), "ENABLED"), 2) << host_->tmux().screen();
+
+  host_->tmux().keys({"Space"});
+  EXPECT_TRUE(watcher.tmux().waitFor("make it at least 100 x 30", kWait)) << watcher.tmux().screen();
+  EXPECT_EQ(host_->tmux().rows().front(), std::string(100, '#')) << host_->tmux().screen();
+
+  // q leaves, and gives the terminal back; the game plays on.
+  watcher.tmux().keys({"q"});
+  EXPECT_EQ(watcher.status(), 0) << watcher.err();
+  watcher.expectGivenBack();
+  EXPECT_FALSE(host_->tmux().dead());
+  EXPECT_EQ(gameProcesses(), 1);
+}
+
+TEST_F(JoinedTerminals, ANinthSpectatorIsRefused) {
+  host();
+  for (int place = 1; place <= 8; ++place) {
+    watch(40, 12, "vt100");
+  }
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), " joined as a spectator, TERM vt100 ") == 8; })) << log();
+  Terminal& ninth = watch(40, 12, "vt100");
+  EXPECT_EQ(ninth.status(), 1);
+  EXPECT_EQ(ninth.err(), "quazor: the hosted game has all the spectators it takes (8)\n");
+  EXPECT_EQ(ninth.modesAfter(), ninth.modesBefore());
+  EXPECT_EQ(countOf(log(), ": full: every spectator's place is taken"), 1) << log();
+  // The players' seats are apart from the spectators' places.
+  Terminal& player = join(80, 24, "vt100");
+  EXPECT_TRUE(player.tmux().waitFor(kTitlePrompt, kWait)) << player.tmux().screen();
+  EXPECT_EQ(joinedLines(), 1);
+}
+
 TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {
   Terminal& lonely = join(80, 24, "vt100");
   EXPECT_EQ(lonely.status(), 1);
@@ -322,6 +481,15 @@ TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {
   EXPECT_EQ(gameProcesses(), 1);
   host_->tmux().keys({"Space"});
   EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+
+  // Nobody joined: the steps of the hosted game hold no line of its socket or its seats.
+  host_->tmux().keys({"q"});
+  EXPECT_EQ(host_->status(), 0) << host_->err();
+  const std::string all = log();
+  EXPECT_NE(all.find("Log Closed"), std::string::npos);
+  EXPECT_NE(all.find("State is now MENU"), std::string::npos);
+  EXPECT_EQ(countOf(all, "OBJECT TYPE = hostedgame"), 0);
+  EXPECT_EQ(countOf(all, "OBJECT TYPE = seats"), 0);
 }
 
 }  // namespace

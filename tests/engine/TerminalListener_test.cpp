@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <brimstack/GraphicsManager.h>
+#include <brimstack/InputManager.h>
 #include <brimstack/TerminalLender.h>
 #include <brimstack/TerminalRequest.h>
 #include "Harness.h"
@@ -277,16 +278,46 @@ TEST_F(TerminalListenerTest, AGoodRequestAddsTheTerminalWithTheConnectionAsItsLi
             1)
       << harness::logText();
 
-  // The graphics manager gives the terminal back when asked on the link, and then
-  // closes the link.
+  // The engine gives the terminal back when asked on the link, and then closes the
+  // link: the input manager notices the request when it reads the terminals.
   ASSERT_TRUE(lender.askBack());
   bool closed = false;
   for (int step = 0; step < 300 && !closed; ++step) {
+    InputManager::getInstance().getInput();
     graphics.swapBuffers();
     closed = lender.waitForClose(-1, 10) == TerminalLender::Waited::CLOSED;
   }
   EXPECT_TRUE(closed) << "the link stayed open";
   EXPECT_FALSE(graphics.hasTerminal(joined[0]));
+}
+
+// Set on the input manager, the listener is polled by every read, which takes in a lent
+// terminal there and then; unset, nothing is taken in.
+TEST_F(TerminalListenerTest, TheInputManagerTakesInALentTerminalAtEachRead) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  InputManager& input = InputManager::getInstance();
+  const auto listener = listening();
+  input.setTerminalListener(listener.get());
+  Pty first;
+  Pty second;
+  ASSERT_GE(first.slave, 0);
+  ASSERT_GE(second.slave, 0);
+  TerminalLender taken;
+  ASSERT_EQ(taken.connect(path_), TerminalLender::Connected::YES);
+  ASSERT_TRUE(taken.lend(first.slave, TerminalRequest(false, "vt100")));
+  input.getInput();
+  std::string answer;
+  EXPECT_EQ(taken.waitForAnswer(-1, 0, answer), TerminalLender::Waited::READY);
+  EXPECT_EQ(answer, TERMINAL_REPLY_OK);
+  EXPECT_EQ(graphics.getTerminals().size(), 1U);
+
+  input.setTerminalListener(nullptr);
+  TerminalLender waiting;
+  ASSERT_EQ(waiting.connect(path_), TerminalLender::Connected::YES);
+  ASSERT_TRUE(waiting.lend(second.slave, TerminalRequest(false, "vt100")));
+  input.getInput();
+  EXPECT_EQ(waiting.waitForAnswer(-1, 0, answer), TerminalLender::Waited::TIMED_OUT);
+  EXPECT_EQ(graphics.getTerminals().size(), 1U);
 }
 
 // Every refusal answers with its reason, closes the connection and keeps no descriptor.

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,10 +58,28 @@ class Hosting : public testing::Test {
   }
 
   // The command line of the installed quazor with its arguments, in the player's
-  // environment with the changes given.
-  std::string quazor(const std::string& arguments, std::vector<std::string> changes = {}) const {
-    changes.insert(changes.begin(), {"-u", "XDG_STATE_HOME", "HOME=" + home_, "XDG_RUNTIME_DIR=" + runtime_});
-    return installed::commandLine(prefix_ + "/" + installed::kCommand, changes) + " " + arguments;
+  // environment with the changes given: "-u NAME" pairs, which env takes only before
+  // any assignment, and assignments.
+  std::string quazor(const std::string& arguments, const std::vector<std::string>& changes = {}) const {
+    std::vector<std::string> unset = {"-u", "XDG_STATE_HOME"};
+    std::vector<std::string> set;
+    for (size_t i = 0; i < changes.size(); ++i) {
+      if (changes[i] == "-u" && i + 1 < changes.size()) {
+        unset.insert(unset.end(), {"-u", changes[++i]});
+      } else {
+        set.push_back(changes[i]);
+      }
+    }
+    const auto isUnset = [&](const std::string& name) {
+      return std::find(unset.begin(), unset.end(), name) != unset.end();
+    };
+    std::vector<std::string> environment = unset;
+    environment.push_back("HOME=" + home_);
+    if (!isUnset("XDG_RUNTIME_DIR")) {
+      environment.push_back("XDG_RUNTIME_DIR=" + runtime_);
+    }
+    environment.insert(environment.end(), set.begin(), set.end());
+    return installed::commandLine(prefix_ + "/" + installed::kCommand, environment) + " " + arguments;
   }
   std::string state() const { return home_ + "/.local/state/quazor"; }
   std::string log() const { return installed::readFile(state() + "/brimstack.log"); }
@@ -166,8 +185,28 @@ TEST_F(Hosting, WithoutARuntimeFolderTheSocketLiesInTheStateFolder) {
   EXPECT_FALSE(expanded());
 }
 
-TEST_F(Hosting, BothOptionsNeedATerminal) {
-  for (const std::string option : {"--host", "--join"}) {
+// quazor --watch lends a terminal that only watches; it leaves with q, and the game
+// ending gives it back too.
+TEST_F(Hosting, AnotherTerminalWatches) {
+  installed::Session hosting;
+  host(hosting);
+  ASSERT_TRUE(hosting.tmux().waitFor(installed::kTitlePrompt, kWait)) << hosting.tmux().screen();
+  std::string err;
+  installed::Session watching;
+  watching.start(quazor("--watch", {"TERM=vt100"}), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(watching.tmux().waitFor(installed::kTitlePrompt, kWait)) << watching.tmux().screen();
+  EXPECT_EQ(e2e::countOf(log(), " joined as a spectator, TERM vt100 (process "), 1) << log();
+  EXPECT_EQ(e2e::countOf(log(), " joined as a player"), 0) << log();
+  hosting.tmux().keys({"q"});
+  EXPECT_EQ(hosting.waitForStatus(), 0);
+  EXPECT_EQ(watching.waitForStatus(), 0);
+  // With nothing hosted any more.
+  EXPECT_EQ(inTerminal(quazor("--watch"), err), 1);
+  EXPECT_EQ(err, "quazor: no game is hosted; start one with quazor --host\n");
+}
+
+TEST_F(Hosting, EveryOptionOfAHostedGameNeedsATerminal) {
+  for (const std::string option : {"--host", "--join", "--watch"}) {
     SCOPED_TRACE(option);
     const installed::Result result = installed::run(quazor(option));
     EXPECT_EQ(result.status, 1);
@@ -365,7 +404,7 @@ TEST_F(Hosting, TheJoinProgramLiesBesideTheGameProgram) {
 }
 
 TEST_F(Hosting, AnotherArgumentBesideTheOptionIsRefused) {
-  for (const std::string arguments : {"--host --join", "--join --version"}) {
+  for (const std::string arguments : {"--host --join", "--join --version", "--watch --host"}) {
     SCOPED_TRACE(arguments);
     const installed::Result result = installed::run(quazor(arguments));
     EXPECT_EQ(result.status, 2);

@@ -164,7 +164,7 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
       EXPECT_EQ(result.err, "");
       const std::vector<std::string> lines = installed::linesOf(result.out);
       ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(lines[0], "Usage: quazor [--host | --join | --help | --version]");
+      EXPECT_EQ(lines[0], "Usage: quazor [--host | --join | --watch | --help | --version]");
       for (const std::string& text : lines) {
         EXPECT_LE(text.size(), 80U) << text;
       }
@@ -183,8 +183,8 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
         EXPECT_NE(result.out.find("\n  " + name + " "), std::string::npos) << name;
       }
       EXPECT_NE(result.out.find("off for no\n"), std::string::npos) << "BRIMSTACK_LOG_LIMIT=off";
-      // Both options for a hosted game, and what size it takes.
-      for (const char* option : {"\n  --host ", "\n  --join "}) {
+      // The options for a hosted game, and what size it takes.
+      for (const char* option : {"\n  --host ", "\n  --join ", "\n  --watch "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
       // Inviting a friend by an SSH key, and what such a key runs.
@@ -193,7 +193,7 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
                                  "\n  --guest "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
-      EXPECT_NE(result.out.find("The arena fits the smaller terminal."), std::string::npos);
+      EXPECT_NE(result.out.find("The arena fits the smaller\nterminal of those who play."), std::string::npos);
       break;
     }
     case ArgumentsCase::Version:
@@ -581,13 +581,13 @@ TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
     return all;
   };
   EXPECT_NE(text("NAME").find("quazor - "), std::string::npos) << text("NAME");
-  EXPECT_NE(text("SYNOPSIS").find("quazor [--host | --join | --help | --version]"), std::string::npos)
+  EXPECT_NE(text("SYNOPSIS").find("quazor [--host | --join | --watch | --help | --version]"), std::string::npos)
       << text("SYNOPSIS");
   EXPECT_NE(text("SYNOPSIS").find("quazor --invite FILE.pub [NAME] | --invites | --uninvite NAME"),
             std::string::npos)
       << text("SYNOPSIS");
-  for (const char* option : {"--host", "--join", "--invite FILE.pub [NAME]", "--invites", "--uninvite NAME", "--guest",
-                             "-h, --help", "--version"}) {
+  for (const char* option : {"--host", "--join", "--watch", "--invite FILE.pub [NAME]", "--invites",
+                             "--uninvite NAME", "--guest", "-h, --help", "--version"}) {
     EXPECT_TRUE(page_.entry("OPTIONS", option)) << option;
   }
   EXPECT_NE(text("DESCRIPTION").find("   Inviting a friend\n"), std::string::npos) << "no steps for inviting";

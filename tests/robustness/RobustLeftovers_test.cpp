@@ -36,8 +36,7 @@ struct Started {
 };
 
 // How the child starts the game: through the tmux driver, through GameSession, or with
-// a command line that starts a tmux server of its own (as tools/soak.sh does, and
-// quazor --host).
+// a command line that starts a tmux server of its own (as tools/soak.sh does).
 enum class Way { Driver, Session, CommandLine };
 const char* nameOf(Way way) {
   switch (way) {
