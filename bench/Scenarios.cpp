@@ -36,7 +36,7 @@ std::vector<int> firstMatchKeys(const Scenario& scenario) {
 }
 
 // The players leave their start rows at once (the computer bikes start on rows 4 and
-// H - 4 too, heading at them) and then drive closed rectangles, 20 cells wide and 5 rows
+// H - 5 too, heading at them) and then drive closed rectangles, 20 cells wide and 5 rows
 // high: 60 steps a round, longer than a wall of 50 steps lives, so that neither meets
 // its own trail. After kPlayerRounds rounds they stop steering and run into a wall, so
 // that the next match, with all four bikes, comes soon. Returns 0 for no key.
@@ -65,12 +65,13 @@ int playerKey(int stepInMatch) {
 }
 
 // Endless walls over the inside of the arena, row by row, leaving lanes free: rows 4,
-// H/2 and H - 4 (where the computer bikes start) and columns 2, W/2 and W - 2.
+// H/2 and H - 5 (where the computer bikes start) and columns 2, W/2 and W - 3 (their
+// start columns).
 void layPresetWalls(int columns, int rows, int count) {
   int laid = 0;
   for (int y = 1; y < rows - 1 && laid < count; ++y) {
     for (int x = 1; x < columns - 1 && laid < count; ++x) {
-      const bool lane = y == 4 || y == rows / 2 || y == rows - 4 || x == 2 || x == columns / 2 || x == columns - 2;
+      const bool lane = y == 4 || y == rows / 2 || y == rows - 5 || x == 2 || x == columns / 2 || x == columns - 3;
       if (!lane) {
         Wall* const wall = new Wall(nullptr, Position(x, y), 0);
         wall->setLiveForever(true);

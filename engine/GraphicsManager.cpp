@@ -138,9 +138,16 @@ const char* GraphicsManager::terminalFault(const std::string& term) {
   if (setupterm(term.c_str(), STDERR_FILENO, &status) == OK) {
     fault = loadedTerminalFault();
     del_curterm(cur_term);
-  } else if (status == 1) {
-    // Curses refuses a hardcopy entry; one it cannot find, or a generic one, reads 0.
-    fault = HARDCOPY_TERMINAL;
+  } else {
+    // An entry curses refuses may still have been loaded and made the current one (a
+    // hardcopy one is).
+    if (cur_term != nullptr && cur_term != running) {
+      del_curterm(cur_term);
+    }
+    if (status == 1) {
+      // Curses refuses a hardcopy entry; one it cannot find, or a generic one, reads 0.
+      fault = HARDCOPY_TERMINAL;
+    }
   }
   set_curterm(running);
   set_term(screen);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 
 #include "GraphicsManager.h"
+#include "TerminalRequest.h"
 
 namespace brimstack {
 
@@ -445,6 +447,7 @@ void JoinedTerminal::giveBack() {
     return;
   }
   givenBack_ = true;
+  bool givenBackWhole = false;
   if (curses_->screen != nullptr) {
     {
       CurrentScreen current(curses_->screen);
@@ -474,9 +477,10 @@ void JoinedTerminal::giveBack() {
       pollfd ready{writeFd_, POLLOUT, 0};
       poll(&ready, 1, static_cast<int>(left));
     }
+    const bool whole = sent == backlog_.size() && failure_ == nullptr;
     backlog_.clear();
     if (ttyFd_ >= 0) {
-      tcsetattr(ttyFd_, TCSANOW, &saved_);
+      givenBackWhole = tcsetattr(ttyFd_, TCSANOW, &saved_) == 0 && whole;
     }
     // The screen itself stays: deleting it would delete the other screens' windows.
     curses_->retired.push_back(curses_->screen);
@@ -493,7 +497,14 @@ void JoinedTerminal::giveBack() {
   closeFd(pipeRead_);
   closeFd(writeFd_);
   closeFd(ttyFd_);
-  // Last: the lender takes its closing as the sign that its terminal is its own again.
+  // Last: the lender takes its closing as the sign that its terminal is its own again,
+  // and the line before it as the sign that the game set it right. The link is a
+  // socket, or else (a pipe, say) nothing is sent.
+  if (givenBackWhole && linkFd_ >= 0) {
+    const std::string line = std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n";
+    const ssize_t ignored = send(linkFd_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)ignored;
+  }
   closeFd(linkFd_);
 }
 

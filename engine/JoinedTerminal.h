@@ -16,7 +16,7 @@ namespace brimstack {
 struct PictureCell {
   /// The byte drawn.
   char ch = ' ';
-  /// Its colour number; -1 where nothing was drawn.
+  /// Its colour number, -1 where nothing was drawn.
   signed char color = -1;
 };
 

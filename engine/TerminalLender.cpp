@@ -34,6 +34,8 @@ TerminalLender::Connected TerminalLender::connect(const std::string& path) {
     close(fd_);
     fd_ = -1;
   }
+  said_.clear();
+  givenBack_ = false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof address.sun_path) {
@@ -155,6 +157,11 @@ TerminalLender::Waited TerminalLender::waitForClose(int wakeFd, int milliseconds
     }
     if (got <= 0) {
       return Waited::CLOSED;
+    }
+    // A line or two at most (the answer too, when the wait for it was cut short).
+    if (said_.size() < static_cast<size_t>(TERMINAL_REQUEST_MAX)) {
+      said_.append(bytes, static_cast<size_t>(got));
+      givenBack_ = ("\n" + said_).find("\n" + std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n") != std::string::npos;
     }
   }
 }

@@ -44,9 +44,12 @@ class TerminalLender {
   Waited waitForAnswer(int wakeFd, int milliseconds, std::string& answer);
   /// Asks the game to give the terminal back; false when the connection is gone.
   bool askBack();
-  /// Waits for the game to close the connection, up to milliseconds (-1: no limit).
-  /// Bytes the game sends meanwhile are read and passed over.
+  /// Waits for the game to close the connection, up to milliseconds (-1: no limit),
+  /// reading what the game sends meanwhile.
   Waited waitForClose(int wakeFd, int milliseconds);
+  /// Whether the game has said that it gave the terminal back whole
+  /// (TERMINAL_REPLY_GIVEN_BACK) before it closed the connection.
+  bool wasGivenBack() const { return givenBack_; }
   /// What the last failure was, as one line of text.
   const std::string& getError() const { return error_; }
 
@@ -56,6 +59,9 @@ class TerminalLender {
 
   int fd_ = -1;
   std::string error_;
+  // What the game sent after its answer, up to a line's worth.
+  std::string said_;
+  bool givenBack_ = false;
 };
 
 }  // namespace brimstack

@@ -86,7 +86,7 @@ Bike::Bike(Direction heading, int bikeColor, Position start, float bikeSpeed)
 Bike::~Bike() {
   LogManager::getInstance().log("Bike::~Bike", "go away");
   deleteWalls();
-  EventBikeDestroy destroyed(color);
+  EventBikeDestroy destroyed(color, getUID());
   WorldManager::getInstance().onEvent(&destroyed);
 }
 

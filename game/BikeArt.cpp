@@ -8,3 +8,9 @@ BikeArt::BikeArt(Position position, std::string label) {
   setUpSprite(std::move(label), true);
   setSpriteSlowDown(2);
 }
+
+void BikeArt::draw() {
+  if (shown) {
+    Object::draw();
+  }
+}

@@ -2,4 +2,6 @@
 
 using namespace brimstack;
 
-EventBikeDestroy::EventBikeDestroy(int bikeColor) : color(bikeColor) { setType(BIKE_DESTROY_EVENT); }
+EventBikeDestroy::EventBikeDestroy(int bikeColor, std::int64_t bikeId) : color(bikeColor), bike(bikeId) {
+  setType(BIKE_DESTROY_EVENT);
+}

@@ -28,7 +28,7 @@ int HostedGame::eventHandler(Event* event) {
     // whichever way the terminal went.
     const auto* terminal = static_cast<const EventTerminal*>(event);
     if (!terminal->isJoined()) {
-      LogManager::getInstance().log("HostedGame::eventHandler()", "terminal %d left", terminal->getTerminal());
+      LogManager::getInstance().log("HostedGame::eventHandler()", "terminal %d left the game", terminal->getTerminal());
     }
     return 1;
   }

@@ -6,7 +6,7 @@
 //
 // Status 0 when the game gave the terminal back (its player left with q, or the game
 // ended), 1 after CTRL + C, CTRL + \ or a hang-up, and 1 with one line on standard error
-// for every failure.
+// for every failure, a game that ended without giving the terminal back among them.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -178,5 +178,10 @@ int main(int argc, char** argv) {
   // The game has put the modes back already when it gave the terminal back; setting them
   // again covers a game that ended without.
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (!lender.wasGivenBack()) {
+    // A game that died, or could not write to this terminal: its screen may still be
+    // the game's.
+    return fail("the hosted game ended without giving this terminal back; type reset to set it right");
+  }
   return status;
 }

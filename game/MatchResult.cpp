@@ -1,5 +1,7 @@
 #include "MatchResult.h"
 
+#include <algorithm>
+
 #include "Colors.h"
 
 void MatchResult::start() {
@@ -11,10 +13,12 @@ void MatchResult::start() {
   bot1Player = false;
   bot2Player = false;
   decidingUpdate = false;
+  riding.clear();
   nameWinner();
 }
 
-void MatchResult::addStarted(Participant participant, bool player) {
+void MatchResult::addStarted(Participant participant, std::int64_t bike, bool player) {
+  riding.push_back(bike);
   switch (participant) {
     case Participant::PLAYER1:
       ++player1Alive;
@@ -35,7 +39,12 @@ void MatchResult::addStarted(Participant participant, bool player) {
   }
 }
 
-void MatchResult::bookDeath(int color) {
+bool MatchResult::bookDeath(int color, std::int64_t bike) {
+  const auto found = std::find(riding.begin(), riding.end(), bike);
+  if (found == riding.end()) {
+    return false;
+  }
+  riding.erase(found);
   if (color == colors::GREEN) {
     player1Alive = 0;
   } else if (color == colors::RED) {
@@ -48,6 +57,7 @@ void MatchResult::bookDeath(int color) {
       bot2Alive = false;
     }
   }
+  return true;
 }
 
 void MatchResult::nameWinner() {

@@ -1,5 +1,7 @@
 #include "MatchSetup.h"
 
+#include <algorithm>
+
 #include "Bike.h"
 #include "BikeAI.h"
 #include "BikePlayer.h"
@@ -43,7 +45,34 @@ bool meets(const std::vector<Position>& cells, const std::vector<Position>& take
 
 }  // namespace
 
-MatchSetup::MatchSetup(int width, int height) : width(width), height(height) {}
+std::optional<Box> MatchSetup::arenaFor(int terminalWidth, int terminalHeight) {
+  const long long w = terminalWidth > 0 ? terminalWidth : 0;
+  const long long h = terminalHeight > 0 ? terminalHeight : 0;
+  if (w * h <= MAX_ARENA_CELLS) {
+    return Box(Position(0, 0), static_cast<int>(w), static_cast<int>(h));
+  }
+  for (long long rows = std::min<long long>(h, MAX_ARENA_CELLS); rows >= 3; --rows) {
+    const long long columns = rows * w / h;
+    if (columns * rows <= MAX_ARENA_CELLS) {
+      if (columns < 3) {
+        break;
+      }
+      return Box(Position(static_cast<int>((w - columns) / 2), static_cast<int>((h - rows) / 2)),
+                 static_cast<int>(columns), static_cast<int>(rows));
+    }
+  }
+  return std::nullopt;
+}
+
+MatchSetup::MatchSetup(const Box& arena)
+    : left(arena.getCorner().getX()),
+      top(arena.getCorner().getY()),
+      width(arena.getHorizontal()),
+      height(arena.getVertical()) {}
+
+Position MatchSetup::mirrored(Position cell) const {
+  return Position(width - 1 - cell.getX(), height - 1 - cell.getY());
+}
 
 bool MatchSetup::hasRoom(Position start, Direction heading) const {
   const int x = start.getX();
@@ -53,12 +82,16 @@ bool MatchSetup::hasRoom(Position start, Direction heading) const {
 }
 
 // No bike may start on, or move first into, a cell that another takes at the start. A
-// bike that would meet one placed before it (8 rows put the top and the bottom bikes on
-// one row; 8 columns or fewer bring the left and the right bikes within reach) starts on
-// another row toward its own border: the nearest that keeps a free row between it and
+// bike that would meet one placed before it, or start on the row next to one in its
+// column (9 rows put the top and the bottom bikes on one row, 8 and 10 on rows next to
+// each other; 9 columns or fewer bring the left and the right bikes within reach), starts
+// on another row toward its own border: the nearest that keeps a free row between it and
 // the others (a computer bike on the row next to a player turns into the player's fresh
-// trail at once), else the nearest that meets nobody; with neither it stays out.
-std::optional<Position> MatchSetup::place(Position wanted, Direction heading, int rowStep) {
+// trail at once), else the nearest that meets nobody; with neither it stays out. The
+// second bike of a mirrored pair first tries the mirror of the first one's start, so
+// that a pair moved apart stays fair.
+std::optional<Position> MatchSetup::place(Position wanted, Direction heading, int rowStep,
+                                          std::optional<Position> mirrorOf) {
   Position start;
   const auto takes = [&](int margin) {
     const std::vector<Position> cells = startCells(start, heading);
@@ -77,62 +110,89 @@ std::optional<Position> MatchSetup::place(Position wanted, Direction heading, in
     }
     return false;
   };
-  start = wanted;
-  if (hasRoom(start, heading) && (takes(0) || anotherRow(1) || anotherRow(0))) {
+  const auto mirror = [&](int margin) {
+    start = mirrorOf ? mirrored(*mirrorOf) : wanted;
+    return mirrorOf && hasRoom(start, heading) && takes(margin);
+  };
+  const auto own = [&](int margin) {
+    start = wanted;
+    return hasRoom(start, heading) && (takes(margin) || anotherRow(margin));
+  };
+  if (mirror(1) || own(1) || mirror(0) || own(0)) {
     return start;
   }
   return std::nullopt;
 }
 
-std::vector<Participant> MatchSetup::placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength,
-                                                const Seats* seats) {
+// Player 1 and computer bike 2 start on row 4, the others on the row as far from the
+// bottom border; the left-hand bikes in column 2, the right-hand ones as far from the
+// right border. Player 2 mirrors player 1, computer bike 2 mirrors computer bike 1.
+std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled,
+                                                        int wallLength, const Seats* seats) {
   struct Corner {
     Participant participant;
     Position start;
     Direction heading;
     int rowStep;
   };
+  const Position topLeft(2, 4);
+  const Position bottomLeft(2, mirrored(topLeft).getY());
   const Corner corners[] = {
-      {Participant::PLAYER1, Position(2, 4), RIGHT, -1},
-      {Participant::PLAYER2, Position(width - 2, height - 4), LEFT, 1},
-      {Participant::BOT1, Position(2, height - 4), RIGHT, 1},
-      {Participant::BOT2, Position(width - 2, 4), LEFT, -1},
+      {Participant::PLAYER1, topLeft, RIGHT, -1},
+      {Participant::PLAYER2, mirrored(topLeft), LEFT, 1},
+      {Participant::BOT1, bottomLeft, RIGHT, 1},
+      {Participant::BOT2, mirrored(bottomLeft), LEFT, -1},
   };
-  std::vector<Participant> started;
+  std::vector<Started> started;
+  // The start of the first bike of the pair now being placed.
+  std::optional<Position> pairStart;
   for (const Corner& corner : corners) {
     const int index = static_cast<int>(corner.participant);
+    const bool second = index % 2 == 1;
+    const std::optional<Position> partner = second ? pairStart : std::nullopt;
+    if (!second) {
+      pairStart.reset();
+    }
     if (!enabled[static_cast<std::size_t>(index)]) {
       continue;
     }
-    const std::optional<Position> start = place(corner.start, corner.heading, corner.rowStep);
+    const std::optional<Position> start = place(corner.start, corner.heading, corner.rowStep, partner);
     if (!start) {
       continue;
     }
+    if (!second) {
+      pairStart = start;
+    }
+    const Position cell(left + start->getX(), top + start->getY());
     const int color = colors::PARTICIPANT_COLORS[index];
+    Bike* bike = nullptr;
     const bool joined = seats != nullptr && seats->getJoined(corner.participant);
     if (corner.participant == Participant::PLAYER1 || corner.participant == Participant::PLAYER2 || joined) {
-      BikePlayer* const bike =
-          new BikePlayer(corner.heading, color, *start, wallLength, static_cast<Player>(index), kBikeSpeed);
-      bike->setSeats(seats);
+      BikePlayer* const player =
+          new BikePlayer(corner.heading, color, cell, wallLength, static_cast<Player>(index), kBikeSpeed);
+      player->setSeats(seats);
+      bike = player;
     } else {
-      new BikeAI(corner.heading, color, *start, wallLength, kBikeSpeed);
+      bike = new BikeAI(corner.heading, color, cell, wallLength, kBikeSpeed);
     }
-    started.push_back(corner.participant);
+    started.push_back(Started{corner.participant, bike->getUID()});
   }
   return started;
 }
 
 void MatchSetup::layBorder() const {
-  for (int x = 0; x < width; ++x) {
-    Wall* const top = new Wall(nullptr, Position(x, 0), 0);
-    Wall* const bottom = new Wall(nullptr, Position(x, height - 1), 0);
-    top->setLiveForever(true);
-    bottom->setLiveForever(true);
+  const int right = left + width - 1;
+  const int bottom = top + height - 1;
+  for (int x = left; x <= right; ++x) {
+    Wall* const upper = new Wall(nullptr, Position(x, top), 0);
+    Wall* const lower = new Wall(nullptr, Position(x, bottom), 0);
+    upper->setLiveForever(true);
+    lower->setLiveForever(true);
   }
-  for (int y = 0; y < height; ++y) {
-    Wall* const left = new Wall(nullptr, Position(0, y), 0);
-    Wall* const right = new Wall(nullptr, Position(width - 1, y), 0);
-    left->setLiveForever(true);
-    right->setLiveForever(true);
+  for (int y = top; y <= bottom; ++y) {
+    Wall* const leftWall = new Wall(nullptr, Position(left, y), 0);
+    Wall* const rightWall = new Wall(nullptr, Position(right, y), 0);
+    leftWall->setLiveForever(true);
+    rightWall->setLiveForever(true);
   }
 }

@@ -2,30 +2,50 @@
 #define QUAZOR_MATCHSETUP_H
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include <brimstack/Box.h>
 #include <brimstack/Position.h>
 #include "Score.h"
 
 enum Direction : int;
 class Seats;
 
-// Lays a match out on an arena of the given size: a bike for each participant that takes
-// part, in its corner, and the closed border of walls around the arena. A bike whose
+// Lays a match out on an arena, a rectangle of the terminal: a bike for each participant
+// that takes part, in its corner, and the closed border of walls around the arena. The
+// start cells mirror each other through the arena's centre (player 1 and player 2, the
+// two computer bikes), so that no bike starts nearer its wall than another. A bike whose
 // corner has no room inside the border stays out of the match. No bike starts on, or
 // moves first into, a cell another bike takes at the start: a bike that would starts on
 // a row nearer its own border, or stays out.
 class MatchSetup {
  public:
-  MatchSetup(int width, int height);
+  // The largest arena that the world can hold on a terminal of that size: the whole
+  // terminal up to MAX_ARENA_CELLS cells; on a larger one, the tallest arena of the
+  // terminal's width-to-height ratio (its width rounded down) within that many cells,
+  // centred. Nothing where that arena has fewer than three rows or columns, so no cell
+  // inside its border: a terminal of more cells, so long and thin that this happens.
+  static std::optional<brimstack::Box> arenaFor(int terminalWidth, int terminalHeight);
 
+  // The border and the trails are objects of the world, which holds at most 5000.
+  static constexpr int MAX_ARENA_CELLS = 4999;
+
+  // The arena's top left cell and its extents in cells.
+  explicit MatchSetup(const brimstack::Box& arena);
+
+  // A bike placed in the match: whose it is and which object it is.
+  struct Started {
+    Participant participant;
+    std::int64_t bike;
+  };
   // Creates the bikes of the enabled participants (indexed by Participant) with walls of
   // that length, in the order of their keys, and returns those that got a start. With
   // seats, the players' bikes follow them, and a joined terminal's seat of bike 3 or 4
   // makes that a player's bike in place of the computer's.
-  std::vector<Participant> placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength,
-                                      const Seats* seats = nullptr);
+  std::vector<Started> placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength,
+                                  const Seats* seats = nullptr);
   // The border walls on the arena's outermost rows and columns, walls that never fade.
   void layBorder() const;
 
@@ -34,9 +54,15 @@ class MatchSetup {
   // inside the border.
   bool hasRoom(brimstack::Position start, Direction heading) const;
   // The start cell for a bike that wants the cell, or nothing; rowStep is the way
-  // toward its own border.
-  std::optional<brimstack::Position> place(brimstack::Position wanted, Direction heading, int rowStep);
+  // toward its own border. A bike that mirrors another first tries the mirror of that
+  // one's start.
+  std::optional<brimstack::Position> place(brimstack::Position wanted, Direction heading, int rowStep,
+                                           std::optional<brimstack::Position> mirrorOf);
+  // The cell that mirrors the cell through the arena's centre.
+  brimstack::Position mirrored(brimstack::Position cell) const;
 
+  int left;
+  int top;
   int width;
   int height;
   // The cells the bikes placed so far take at the start.

@@ -11,6 +11,8 @@
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
+#include <brimstack/ResourceManager.h>
+#include <brimstack/Sprite.h>
 #include "MatchSetup.h"
 #include "Seats.h"
 #include "Wall.h"
@@ -20,8 +22,9 @@ using namespace brimstack;
 
 namespace {
 
-constexpr int kMaxScreenCells = 4999;
 constexpr int kEndSteps = 33;
+// The width of the title picture the game ships, for a run without it.
+constexpr int kTitleArtWidth = 76;
 constexpr int kMaxWallLength = MAX_WALL_LIFETIME;
 
 constexpr int kKeyPlayer1 = '1';
@@ -66,16 +69,24 @@ void MenuControl::readScreenSize() {
   screenHeight = graphics.getVertical();
 }
 
-// An arena of more cells than that could fill the world's object list with walls.
-bool MenuControl::screenTooLarge() const {
-  return static_cast<long long>(screenWidth) * screenHeight > kMaxScreenCells;
+// Too large in the one way left: so long and thin that no arena of its shape fits in the
+// world (see MatchSetup::arenaFor).
+bool MenuControl::screenTooLarge() const { return !MatchSetup::arenaFor(screenWidth, screenHeight); }
+
+bool MenuControl::titleArtFits() const {
+  const Sprite* const picture = ResourceManager::getInstance().getSprite("title");
+  return screenWidth >= (picture != nullptr ? picture->getWidth() : kTitleArtWidth);
 }
 
+// Where the picture would be cut, it is hidden and the title screen names the game in
+// plain letters instead.
 void MenuControl::placeTitleArt() {
   const ObjectList objects = WorldManager::getInstance().getAllObjects();
   for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
     if (it.currentItem()->isType("bikeart")) {
-      it.currentItem()->setPosition(Position(screenWidth / 2, screenHeight / 2 - 5));
+      auto* const art = static_cast<BikeArt*>(it.currentItem());
+      art->setPosition(Position(screenWidth / 2, screenHeight / 2 - 5));
+      art->setShown(titleArtFits());
     }
   }
 }
@@ -101,9 +112,6 @@ void MenuControl::changeState(State newState) {
   switch (newState) {
     case GAME:
       setupRoom();
-      // The size that setupRoom laid the arena out on.
-      matchWidth = screenWidth;
-      matchHeight = screenHeight;
       log.log("MenuControl::changeState", "State is now GAME");
       break;
     case MENU:
@@ -112,7 +120,7 @@ void MenuControl::changeState(State newState) {
       break;
     case TITLE:
       deleteObjects();
-      new BikeArt(Position(screenWidth / 2, screenHeight / 2 - 5), "title");
+      (new BikeArt(Position(screenWidth / 2, screenHeight / 2 - 5), "title"))->setShown(titleArtFits());
       break;
     case GAME_OVER:
       deleteObjects();
@@ -265,13 +273,16 @@ int MenuControl::eventHandler(Event* event) {
   }
   if (type == BIKE_DESTROY_EVENT) {
     log.log("MenuControl::eventHandler", "Got EVENT_BIKE_DESTROY");
-    handlePlayerDeath(static_cast<EventBikeDestroy*>(event)->color);
+    const auto* const destroyed = static_cast<EventBikeDestroy*>(event);
+    handlePlayerDeath(destroyed->color, destroyed->bike);
   }
   return 0;
 }
 
-void MenuControl::handlePlayerDeath(int color) {
-  result.bookDeath(color);
+void MenuControl::handlePlayerDeath(int color, std::int64_t bike) {
+  if (!result.bookDeath(color, bike)) {
+    return;
+  }
   // The bikes that crash in one step are deleted one after another in the next update.
   // The winner is decided at the first death that leaves at most one bike counted, and
   // decided again at every later death of that same update, so that a bike destroyed
@@ -315,16 +326,20 @@ void MenuControl::resume() {
 void MenuControl::setupRoom() {
   result.start();
   readScreenSize();
-  MatchSetup setup(screenWidth, screenHeight);
+  // The menu lets no match start where there is no arena; the terminal as it is then.
+  arena = MatchSetup::arenaFor(screenWidth, screenHeight).value_or(Box(Position(0, 0), screenWidth, screenHeight));
+  matchWidth = arena.getCorner().getX() + arena.getHorizontal();
+  matchHeight = arena.getCorner().getY() + arena.getVertical();
+  MatchSetup setup(arena);
   const std::array<bool, PARTICIPANT_COUNT> enabled = {player1Enabled, player2Enabled, bot1Enabled, bot2Enabled};
-  for (const Participant participant : setup.placeBikes(enabled, wallLength, seats)) {
-    result.addStarted(participant, seats != nullptr && seats->getJoined(participant));
+  for (const MatchSetup::Started& bike : setup.placeBikes(enabled, wallLength, seats)) {
+    result.addStarted(bike.participant, bike.bike, seats != nullptr && seats->getJoined(bike.participant));
   }
   setupWalls();
 }
 
-// Laid along the size that setupRoom has just read, the one the bikes were placed on.
-void MenuControl::setupWalls() { MatchSetup(screenWidth, screenHeight).layBorder(); }
+// Laid around the arena that setupRoom has just chosen, the one the bikes were placed in.
+void MenuControl::setupWalls() { MatchSetup(arena).layBorder(); }
 
 void MenuControl::draw() {
   switch (state) {

@@ -1,9 +1,11 @@
 #ifndef QUAZOR_MENUCONTROL_H
 #define QUAZOR_MENUCONTROL_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include <brimstack/Box.h>
 #include <brimstack/Object.h>
 #include "MatchResult.h"
 #include "Score.h"
@@ -24,8 +26,8 @@ enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 
 // the whole process. Each state's texts are drawn by a screen of its own (screens/); a
 // match is laid out by MatchSetup and its destroyed bikes are booked in MatchResult.
 // The screens follow the terminal's size from step to step; a match is laid out once,
-// on the size the terminal has when it starts, and is paused while the terminal is
-// smaller than that.
+// on the largest arena the terminal has room for when it starts (see MatchSetup), and
+// is paused while the terminal is too small to show that arena whole.
 class MenuControl : public brimstack::Object {
  public:
   MenuControl();
@@ -36,10 +38,11 @@ class MenuControl : public brimstack::Object {
   // Marks every game piece (bikes, walls, title art) for deletion.
   void deleteObjects();
   int eventHandler(brimstack::Event* event) override;
-  // Books a destroyed bike, known by its colour, and decides the winner: the bike left
-  // once the deletions of the deciding update are done, or nobody.
-  void handlePlayerDeath(int color);
-  // Bikes and border on the terminal as it is now (see MatchSetup).
+  // Books a destroyed bike of the match, known by its colour and its object id, and
+  // decides the winner: the bike left once the deletions of the deciding update are
+  // done, or nobody. A bike of an earlier match changes nothing.
+  void handlePlayerDeath(int color, std::int64_t bike);
+  // Bikes and border on the largest arena of the terminal as it is now (see MatchSetup).
   void setupRoom();
   void setupWalls();
   void draw() override;
@@ -59,14 +62,17 @@ class MenuControl : public brimstack::Object {
   void setSeats(const Seats* seats) { this->seats = seats; }
   const Seats* getSeats() const { return seats; }
 
-  // The terminal's size as the controller last read it, and the size the running (or
-  // last) match was laid out on.
+  // The terminal's size as the controller last read it, the arena of the running (or
+  // last) match, and the terminal size that shows that arena whole.
   int getScreenWidth() const { return screenWidth; }
   int getScreenHeight() const { return screenHeight; }
+  const brimstack::Box& getArena() const { return arena; }
   int getMatchWidth() const { return matchWidth; }
   int getMatchHeight() const { return matchHeight; }
-  // The size the match was laid out on fits in the terminal.
+  // The terminal shows the match's arena whole.
   bool matchFits() const;
+  // The title art stands whole on the terminal: it is as wide as its picture, or wider.
+  bool titleArtFits() const;
   // The phase of the menu's blinking prompts: shown or hidden.
   bool isBlinkOn() const { return blinkCounter > blinkPeriod / 2; }
 
@@ -95,6 +101,7 @@ class MenuControl : public brimstack::Object {
   int blinkPeriod = 33;
   int wallLength = 50;
   bool paused = false;
+  brimstack::Box arena;
   int matchWidth = 0;
   int matchHeight = 0;
   Score score;

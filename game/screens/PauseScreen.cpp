@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <brimstack/Box.h>
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/Utility.h>
 #include "Colors.h"
@@ -23,13 +24,16 @@ constexpr const char* kPausedTooSmall = "the window is too small for this match"
 // Centred over the part of the arena that the terminal shows, each line with a blank
 // cell on either side so that it reads clearly over the trails: "PAUSED" above the
 // middle row, the rest below it past a blank row, all moved up, and then closed up,
-// where fewer rows show.
+// where fewer rows show. The size asked for is the terminal's that shows the arena whole.
 void PauseScreen::draw(const MenuControl& control) const {
   if (!control.isPaused()) {
     return;
   }
-  const int w = std::min(control.getScreenWidth(), control.getMatchWidth());
-  const int h = std::min(control.getScreenHeight(), control.getMatchHeight());
+  const Box& arena = control.getArena();
+  const int left = arena.getCorner().getX();
+  const int top = arena.getCorner().getY();
+  const int w = std::max(0, std::min(control.getScreenWidth(), control.getMatchWidth()) - left);
+  const int h = std::max(0, std::min(control.getScreenHeight(), control.getMatchHeight()) - top);
   std::vector<std::string> lines{kPaused};
   if (control.matchFits()) {
     lines.emplace_back(kPausedGoOn);
@@ -45,14 +49,14 @@ void PauseScreen::draw(const MenuControl& control) const {
   }
   const int count = static_cast<int>(lines.size());
   const int gap = count + 1 <= h ? 1 : 0;
-  const int top = std::max(0, std::min(h / 2 - 1, h - count - gap));
+  const int first = std::max(0, std::min(h / 2 - 1, h - count - gap));
   GraphicsManager& graphics = GraphicsManager::getInstance();
   for (int i = 0; i < count; ++i) {
-    const int row = top + i + (i > 0 ? gap : 0);
+    const int row = first + i + (i > 0 ? gap : 0);
     if (row >= h) {
       break;
     }
-    graphics.drawString(Position(w / 2, row), " " + lines[static_cast<std::size_t>(i)] + " ", ALIGN_CENTRE,
+    graphics.drawString(Position(left + w / 2, top + row), " " + lines[static_cast<std::size_t>(i)] + " ", ALIGN_CENTRE,
                         colors::WHITE);
   }
 }

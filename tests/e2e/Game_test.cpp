@@ -335,10 +335,8 @@ void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 
 class Match : public Game, public testing::WithParamInterface<MatchCase> {};
 
-// Nobody steering, player 1 (column 2, heading right) has 77 cells to go to the right
-// border and player 2 (column 78, heading left) 78 to the left one at the same speed:
-// player 1 crashes one step earlier.
-// Player 2 steering down reaches the bottom border within a few steps.
+// Player 1 steering up reaches the top border within a few steps, and so does player 2
+// steering down the bottom one.
 TEST_P(Match, EndsWithTheWinnerBannerAndSpaceGoesBackToTheTitle) {
   const MatchCase& c = GetParam();
   launch();
@@ -367,7 +365,7 @@ TEST_P(Match, EndsWithTheWinnerBannerAndSpaceGoesBackToTheTitle) {
 }
 
 const MatchCase kMatches[] = {
-    {"NobodySteers", {}, "Player 2 WINS!", kRed},
+    {"Player1SteersIntoTheTop", {"Up"}, "Player 2 WINS!", kRed},
     {"Player2SteersIntoTheBottom", {"s"}, "Player 1 WINS!", kGreen},
 };
 
@@ -399,19 +397,19 @@ TEST_F(Game, MatchShowsTheBorderAndBothBikesWithWholeTrailsInTheirColours) {
   // Both trails are whole from the start cell on, the cell beside it included, which
   // the first step passes over.
   const size_t head1 = rows[4].find('>');
-  const size_t head2 = rows[20].find('<');
+  const size_t head2 = rows[19].find('<');
   ASSERT_NE(head2, std::string::npos) << tmux().screen();
   EXPECT_EQ(rows[4].substr(2, head1 - 2), std::string(head1 - 2, '=')) << "player 1's trail";
   for (size_t x = 2; x <= head1; ++x) {
     EXPECT_EQ(grid[4][x].foreground, kGreen) << "player 1's trail and bike, column " << x;
   }
-  ASSERT_LT(head2, 76U);
-  EXPECT_EQ(rows[20].substr(head2 + 1, 78 - head2), std::string(78 - head2, '=')) << "player 2's trail";
-  for (size_t x = head2; x <= 78; ++x) {
-    EXPECT_EQ(grid[20][x].foreground, kRed) << "player 2's trail and bike, column " << x;
+  ASSERT_LT(head2, 75U);
+  EXPECT_EQ(rows[19].substr(head2 + 1, 77 - head2), std::string(77 - head2, '=')) << "player 2's trail";
+  for (size_t x = head2; x <= 77; ++x) {
+    EXPECT_EQ(grid[19][x].foreground, kRed) << "player 2's trail and bike, column " << x;
   }
   EXPECT_EQ(rows[4][3], '=') << "beside player 1's start cell";
-  EXPECT_EQ(rows[20][77], '=') << "beside player 2's start cell";
+  EXPECT_EQ(rows[19][76], '=') << "beside player 2's start cell";
 }
 
 TEST_F(Game, SpaceDuringAMatchReturnsToTheMenuWithoutBikesOrWalls) {
@@ -435,12 +433,12 @@ TEST_F(Game, SpaceDuringAMatchReturnsToTheMenuWithoutBikesOrWalls) {
   EXPECT_EQ(textAt(tmux().rows(), 31, 19, 19), kMenuPrompt);
 }
 
-// On 40 x 8 the players start on the same row, player 1 in column 2 heading right and
-// player 2 in column 38 heading left. Nobody steering, they meet in the middle: both
-// bikes are destroyed in the same update, and the game-over screen names nobody. Its
-// prompt stands on the last row, with no room for the score below it.
+// On 40 x 9 the players start on the same row, player 1 in column 2 heading right and
+// player 2 in column 37 heading left. Nobody steering, they meet in the middle: both
+// bikes are destroyed in the same update, and the game-over screen names nobody. The
+// texts move up to make room for the whole score below the prompt, in two columns.
 TEST_F(Game, PlayersWhoMeetHeadOnAreBothGoneAndTheGameOverScreenNamesNobody) {
-  launch(40, 8);
+  launch(40, 9);
   // The log tells when each screen is up.
   ASSERT_TRUE(waitForLog("State is now UNKNOWN", 1)) << log();
   press({"Space"});
@@ -448,26 +446,34 @@ TEST_F(Game, PlayersWhoMeetHeadOnAreBothGoneAndTheGameOverScreenNamesNobody) {
   press({"Space"});
   ASSERT_TRUE(waitForLog("State is now GAME", 2)) << log();
   EXPECT_EQ(countOf(log(), "BikePlayer::cons"), 2);
-  ASSERT_TRUE(waitForTextAt("GAME OVER", 16, 4)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt("GAME OVER", 16, 1)) << tmux().screen();
   const std::string text = log();
   ASSERT_EQ(countOf(text, "Got EVENT_BIKE_DESTROY"), 2) << "both bikes are destroyed";
   const size_t firstDeath = text.find("Got EVENT_BIKE_DESTROY");
   const size_t secondDeath = text.find("Got EVENT_BIKE_DESTROY", firstDeath + 1);
   EXPECT_EQ(text.substr(firstDeath, secondDeath - firstDeath).find("Run step"), std::string::npos)
       << "the two bikes go in the same step";
-  ASSERT_TRUE(waitForTextAt("press SPACE to continue", 9, 7)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt("Bot1      0", 8, 8)) << tmux().screen();
   const e2e::Grid grid = tmux().cells();
-  expectText(grid, "GAME OVER", 16, 4, kWhite);
-  expectText(grid, "press SPACE to continue", 9, 7, kWhite);
+  expectText(grid, "GAME OVER", 16, 1, kWhite);
+  expectText(grid, "press SPACE to continue", 9, 5, kWhite);
+  expectText(grid, "Draws", 22, 7, kWhite);
+  expectText(grid, "1", 32, 7, kWhite);
+  const Rows expected = {
+      "",
+      "                GAME OVER",
+      "",
+      "",
+      "",
+      "         press SPACE to continue",
+      "        Player1   0   Bot2      0",
+      "        Player2   0   Draws     1",
+      "        Bot1      0",
+  };
   const Rows rows = textOf(grid);
-  for (int y = 0; y < 8; ++y) {
-    std::string expected(40, ' ');
-    if (y == 4) {
-      expected = std::string(16, ' ') + "GAME OVER" + std::string(15, ' ');
-    } else if (y == 7) {
-      expected = std::string(9, ' ') + "press SPACE to continue" + std::string(8, ' ');
-    }
-    EXPECT_EQ(rows[static_cast<size_t>(y)], expected) << "row " << y << ": nobody is named\n" << tmux().screen();
+  for (int y = 0; y < 9; ++y) {
+    EXPECT_EQ(textAt(rows, 0, y, 40), textAt(expected, 0, y, 40)) << "row " << y << ": nobody is named\n"
+                                                                   << tmux().screen();
   }
 }
 
@@ -492,7 +498,7 @@ TEST_F(Game, AMatchStartedAfterAResizeIsPlayedInsideTheTerminalAsItIsThen) {
     int color;
     int x;
     int y;
-  } starts[] = {{kGreen, 2, 4}, {kRed, 58, 16}, {kBlue, 2, 16}, {kYellow, 58, 4}};
+  } starts[] = {{kGreen, 2, 4}, {kRed, 57, 15}, {kBlue, 2, 15}, {kYellow, 57, 4}};
   e2e::Grid grid;
   const bool lined = tmux().waitUntil(
       [&](const std::string&) {
@@ -519,30 +525,87 @@ TEST_F(Game, AMatchStartedAfterAResizeIsPlayedInsideTheTerminalAsItIsThen) {
   EXPECT_EQ(countOf(log(), "Bike::cons"), 4);
 }
 
-// 80 x 63 is 5040 cells: the size error, whose first line of 83 characters is broken
-// onto two centred rows, with the second line four rows below the first row's end.
-TEST_F(Game, TheSizeErrorOnEightyColumnsIsBrokenOntoRowsThatFit) {
-  launch(80, 63);
-  const std::string first = "ERROR: Screen Size is too big. Please reduce the terminal window size and try";
-  ASSERT_TRUE(waitForTextAt(first, 2, 31)) << tmux().screen();
-  settle();
+// A terminal of more than 4999 cells plays on the largest arena of its shape that the
+// world holds, centred, with every cell around it blank.
+struct ArenaCase {
+  int columns;
+  int rows;
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+void PrintTo(const ArenaCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+class LargeTerminal : public Game, public testing::WithParamInterface<ArenaCase> {};
+
+// Title and menu come as on any terminal; the match's border closes the arena, both
+// bikes ride on from their corners of it, mirrored through its centre, and nothing is
+// drawn outside it.
+TEST_P(LargeTerminal, PlaysAMatchOnTheLargestArenaOfItsShapeCentred) {
+  const ArenaCase& c = GetParam();
+  launch(c.columns, c.rows);
+  toMenu();
+  EXPECT_EQ(tmux().screen().find("ERROR"), std::string::npos);
+  press({"Space"});
+  const int right = c.left + c.width - 1;
+  const int bottom = c.top + c.height - 1;
+  const int row1 = c.top + 4;
+  const int row2 = bottom - 4;
+  // Both bikes have come at least five cells along their rows, trails whole behind them.
+  const auto riding = [&](const Rows& rows) {
+    const std::string one = textAt(rows, c.left + 2, row1, 6);
+    const std::string two = textAt(rows, right - 7, row2, 6);
+    return one == "======" && two == "======";
+  };
+  ASSERT_TRUE(tmux().waitUntil([&](const std::string&) { return riding(tmux().rows()); }, kWait))
+      << tmux().screen();
   const e2e::Grid grid = tmux().cells();
   const Rows rows = textOf(grid);
-  expectText(grid, first, 2, 31, kWhite);
-  expectText(grid, "again", 38, 32, kWhite);
-  expectText(grid, "use ctrl + c to exit", 30, 36, kWhite);
-  EXPECT_EQ(rows[31], std::string(2, ' ') + first + std::string(1, ' '));
-  EXPECT_EQ(rows[32], std::string(38, ' ') + "again" + std::string(37, ' '));
-  for (int y = 33; y < 63; ++y) {
-    EXPECT_EQ(rows[static_cast<size_t>(y)], y == 36 ? std::string(30, ' ') + "use ctrl + c to exit" + std::string(30, ' ')
-                                                    : std::string(80, ' '))
-        << "row " << y;
+  ASSERT_EQ(rows.size(), static_cast<size_t>(c.rows));
+  for (int y = 0; y < c.rows; ++y) {
+    const std::string& row = rows[static_cast<size_t>(y)];
+    ASSERT_EQ(row.size(), static_cast<size_t>(c.columns));
+    EXPECT_EQ(row.substr(0, static_cast<size_t>(c.left)), std::string(static_cast<size_t>(c.left), ' '))
+        << "left of the arena, row " << y;
+    EXPECT_EQ(row.substr(static_cast<size_t>(right + 1)), std::string(static_cast<size_t>(c.columns - right - 1), ' '))
+        << "right of the arena, row " << y;
+    if (y < c.top || y > bottom) {
+      EXPECT_EQ(row, std::string(static_cast<size_t>(c.columns), ' ')) << "above or below the arena, row " << y;
+    } else if (y == c.top || y == bottom) {
+      EXPECT_EQ(row.substr(static_cast<size_t>(c.left), static_cast<size_t>(c.width)),
+                std::string(static_cast<size_t>(c.width), '#'))
+          << "the border, row " << y;
+    } else {
+      EXPECT_EQ(row[static_cast<size_t>(c.left)], '#') << "the left border, row " << y;
+      EXPECT_EQ(row[static_cast<size_t>(right)], '#') << "the right border, row " << y;
+    }
   }
-  const Picture picture = readTitlePicture();
-  EXPECT_GE(frameShown(picture, rows, 40 - picture.width / 2 + 1, 26 - picture.height / 2), 0)
-      << "the title picture stays above the message:\n"
+  for (int x = c.left + 2; x < c.left + 8; ++x) {
+    EXPECT_EQ(grid[static_cast<size_t>(row1)][static_cast<size_t>(x)].foreground, kGreen) << "column " << x;
+  }
+  for (int x = right - 7; x <= right - 2; ++x) {
+    EXPECT_EQ(grid[static_cast<size_t>(row2)][static_cast<size_t>(x)].foreground, kRed) << "column " << x;
+  }
+  // The match goes on: player 1 rides further along its row.
+  const size_t head = rows[static_cast<size_t>(row1)].find('>');
+  ASSERT_NE(head, std::string::npos) << tmux().screen();
+  EXPECT_TRUE(tmux().waitUntil(
+      [&](const std::string&) {
+        const size_t now = tmux().rows()[static_cast<size_t>(row1)].find('>');
+        return now != std::string::npos && now > head + 3;
+      },
+      kWait))
       << tmux().screen();
+  EXPECT_EQ(countOf(log(), "Got EVENT_BIKE_DESTROY"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeTerminal,
+                         testing::Values(ArenaCase{200, 50, 30, 7, 140, 35}, ArenaCase{80, 63, 1, 0, 78, 62}),
+                         [](const testing::TestParamInfo<ArenaCase>& info) {
+                           return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
 
 // --- pause, quit and the score ---------------------------------------------------------
 
@@ -586,7 +649,7 @@ TEST_F(Game, PPausesTheMatchUnderItsMessageAndASecondPGoesOnWhereItStopped) {
   ASSERT_TRUE(player1RidesOnFrom(tmux(), head))
       << "player 1 rides on along its row:\n"
       << tmux().screen();
-  EXPECT_NE(tmux().rows()[20].find('<'), std::string::npos) << "player 2 rides on along its row";
+  EXPECT_NE(tmux().rows()[19].find('<'), std::string::npos) << "player 2 rides on along its row";
   EXPECT_EQ(countOf(log(), "Match paused"), 1);
   EXPECT_EQ(countOf(log(), "Match resumed"), 1);
 }
@@ -615,7 +678,7 @@ TEST_F(Game, AMatchPausesWhenTheWindowShrinksUnderItAndPGoesOnOnceItFitsAgain) {
   const Rows whole = tmux().rows();
   EXPECT_EQ(whole[0], std::string(80, '#'));
   EXPECT_EQ(whole[23], std::string(80, '#'));
-  EXPECT_NE(whole[20].find('<'), std::string::npos) << "player 2's corner is back:\n" << tmux().screen();
+  EXPECT_NE(whole[19].find('<'), std::string::npos) << "player 2's corner is back:\n" << tmux().screen();
   const size_t head = player1Head(whole);
   ASSERT_NE(head, std::string::npos);
   press({"p"});
@@ -665,12 +728,12 @@ TEST_F(Game, QInAMatchIsIgnored) {
   EXPECT_FALSE(tmux().dead());
 }
 
-// Nobody steering, player 2 wins the first match; in the second, player 2 steers into
-// the bottom border and player 1 wins.
+// Player 1 steers into the top border and player 2 wins the first match; in the second,
+// player 2 steers into the bottom border and player 1 wins.
 TEST_F(Game, TheGameOverScreenCountsTheWinsOfTheRun) {
   launch();
   toMenu();
-  press({"Space"});
+  press({"Space", "Up"});
   ASSERT_TRUE(waitForTextAt("Player 2 WINS!", 33, 14)) << tmux().screen();
   ASSERT_TRUE(waitForTextAt("Player2   1", screen::kScoreColumn, screen::kScoreRow + 1)) << tmux().screen();
   press({"Space"});
@@ -690,17 +753,120 @@ TEST_F(Game, TheGameOverScreenCountsTheWinsOfTheRun) {
   EXPECT_EQ(shown[23], std::string(80, ' '));
 }
 
+// Nobody steering on 80 x 24, the players have as many cells ahead of them to the
+// border and crash in the same step: a draw, with no banner, counted as one.
+TEST_F(Game, AnUntouchedTwoPlayerMatchEndsInADraw) {
+  launch();
+  toMenu();
+  press({"Space"});
+  ASSERT_TRUE(waitForTextAt("GAME OVER", 36, 12)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt("Draws     1", screen::kScoreColumn, screen::kScoreRow + 4)) << tmux().screen();
+  const std::string text = log();
+  ASSERT_EQ(countOf(text, "Got EVENT_BIKE_DESTROY"), 2);
+  const size_t firstDeath = text.find("Got EVENT_BIKE_DESTROY");
+  const size_t secondDeath = text.find("Got EVENT_BIKE_DESTROY", firstDeath + 1);
+  EXPECT_EQ(text.substr(firstDeath, secondDeath - firstDeath).find("Run step"), std::string::npos)
+      << "the two bikes go in the same step";
+  const e2e::Grid grid = tmux().cells();
+  const Rows shown = textOf(grid);
+  EXPECT_EQ(shown[14], std::string(80, ' ')) << "no banner:\n" << tmux().screen();
+  const char* const rows[] = {"Player1   0", "Player2   0", "Bot1      0", "Bot2      0", "Draws     1"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(textAt(shown, screen::kScoreColumn, screen::kScoreRow + i, 11), rows[i]);
+  }
+  expectText(grid, "1", screen::kScoreColumn + 10, screen::kScoreRow + 4, kWhite);
+}
+
+// Two Spaces in one write during a match: the game reads both in one step, leaves the
+// match for the menu and starts the next one. The first match's bikes, removed in that
+// step, decide nothing about the new match, which plays on: no game-over screen, no draw.
+TEST_F(Game, TwoSpacesInOneWriteDuringAMatchStartANewMatchThatPlaysOn) {
+  launch();
+  toMenu();
+  toMatch();
+  ASSERT_TRUE(waitForSteps(5));
+  tmux().type("  ");
+  keysSent_ += 2;
+  // Each change of state logs its line twice.
+  ASSERT_TRUE(waitForLog("State is now MENU", 4)) << log();
+  ASSERT_TRUE(waitForLog("State is now GAME", 4)) << log();
+  settle();
+  const std::string space = "key pressed --------- 32";
+  const std::string text = log();
+  const size_t firstSpace = text.rfind(space, text.rfind(space) - 1);
+  const size_t secondSpace = text.rfind(space);
+  ASSERT_NE(firstSpace, std::string::npos);
+  ASSERT_EQ(text.substr(firstSpace, secondSpace - firstSpace).find("Run step"), std::string::npos)
+      << "both Spaces are read in the same step";
+
+  // Longer than the end countdown of a match decided at the start, and well short of
+  // the new match's own end, some 110 steps in.
+  const int gameOvers = countOf(log(), "State is now UNKNOWN");
+  ASSERT_TRUE(waitForSteps(45));
+  EXPECT_EQ(countOf(log(), "State is now UNKNOWN"), gameOvers) << "a game-over screen came";
+  const Rows rows = tmux().rows();
+  EXPECT_EQ(tmux().screen().find("GAME OVER"), std::string::npos) << tmux().screen();
+  EXPECT_EQ(rows[0], std::string(80, '#')) << "the new match is on:\n" << tmux().screen();
+  const size_t head = player1Head(rows);
+  EXPECT_TRUE(head != std::string::npos && head >= 2 + 45) << "player 1 rides on:\n" << tmux().screen();
+  EXPECT_NE(rows[19].find('<'), std::string::npos) << "player 2 rides too:\n" << tmux().screen();
+  EXPECT_EQ(countOf(log(), "Got EVENT_BIKE_DESTROY"), 2) << "only the first match's bikes are gone";
+}
+
+// On 40 x 12 the game-over screen shows the whole score, all five counts, in two
+// columns below the prompt, with the texts above it moved up to make room.
+TEST_F(Game, TheScoreOnFortyByTwelveShowsAllFiveCounts) {
+  launch(40, 12);
+  ASSERT_TRUE(waitForTextAt(kTitlePrompt, 1, 11)) << tmux().screen();
+  press({"Space"});
+  ASSERT_TRUE(waitForTextAt(kMenuPrompt, 11, 11)) << tmux().screen();
+  // Player 2 steers into the bottom border: player 1 wins.
+  press({"Space", "s"});
+  ASSERT_TRUE(waitForTextAt("Player 1 WINS!", 13, 6)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt("Bot1      0", 8, 11)) << tmux().screen();
+  const Rows expected = {
+      "",
+      "",
+      "",
+      "",
+      "                GAME OVER",
+      "",
+      "             Player 1 WINS!",
+      "",
+      "         press SPACE to continue",
+      "        Player1   1   Bot2      0",
+      "        Player2   0   Draws     0",
+      "        Bot1      0",
+  };
+  const e2e::Grid grid = tmux().cells();
+  const Rows rows = textOf(grid);
+  for (int y = 0; y < 12; ++y) {
+    EXPECT_EQ(textAt(rows, 0, y, 40), textAt(expected, 0, y, 40)) << "row " << y << "\n" << tmux().screen();
+  }
+  const struct {
+    int name;
+    int x;
+    int y;
+  } placed[] = {{0, 8, 9}, {1, 8, 10}, {2, 8, 11}, {3, 22, 9}, {4, 22, 10}};
+  for (const auto& p : placed) {
+    expectText(grid, screen::kScoreNames[p.name], p.x, p.y, screen::kScoreColors[p.name]);
+    expectText(grid, textAt(rows, p.x + 10, p.y, 1), p.x + 10, p.y, kWhite);
+  }
+  expectText(grid, "Player 1 WINS!", 13, 6, kGreen);
+}
+
 // --- screens that fit -------------------------------------------------------------------
 
-// 100 x 50 is 5000 cells: the size error, where keys other than q do nothing. Shrunk to
+// 6000 x 9 is so long and low that no arena of its shape within 4999 cells has a cell
+// inside its border: the size error, where keys other than q do nothing. Shrunk to
 // 80 x 24, the window shows the title as a start on 80 x 24 would, picture and all.
 TEST_F(Game, TheSizeErrorGivesWayToTheTitleWhenTheWindowShrinksTo80x24) {
-  launch(100, 50);
+  launch(6000, 9);
   const std::string error = "ERROR: Screen Size is too big. Please reduce the terminal window size and try again";
-  ASSERT_TRUE(waitForTextAt(error, 9, 25)) << tmux().screen();
+  ASSERT_TRUE(waitForTextAt(error, 2959, 4)) << tmux().screen();
   press({"1", "Space"});
   settle();
-  EXPECT_EQ(textAt(tmux().rows(), 9, 25, 83), error);
+  EXPECT_EQ(textAt(tmux().rows(), 2959, 4, 83), error);
 
   tmux().resize(80, 24);
   columns_ = 80;
@@ -769,28 +935,26 @@ void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.columns << " x " 
 
 class TerminalSize : public Game, public testing::WithParamInterface<SizeCase> {};
 
-TEST_P(TerminalSize, FiveThousandCellsOrMoreGetTheErrorScreen) {
+// 100 x 50 and 200 x 50 have more than 4999 cells and play on an arena of their shape;
+// 6000 x 9 has none with a cell inside its border.
+TEST_P(TerminalSize, OnlyATerminalWithoutAnArenaOfItsShapeGetsTheErrorScreen) {
   const SizeCase& c = GetParam();
   launch(c.columns, c.rows);
   const int w = c.columns;
   const int h = c.rows;
-  const Picture picture = readTitlePicture();
-  const int left = w / 2 - picture.width / 2 + 1;
-  const int top = h / 2 - 5 - picture.height / 2;
   if (c.tooLarge) {
     const std::string error =
         "ERROR: Screen Size is too big. Please reduce the terminal window size and try again";
     ASSERT_TRUE(waitForTextAt(error, w / 2 - 41, h / 2)) << tmux().screen();
     EXPECT_EQ(textAt(tmux().rows(), w / 2 - 10, h / 2 + 4, 20), "use ctrl + c to exit");
-    EXPECT_TRUE(tmux().waitUntil(
-        [&](const std::string&) { return frameShown(picture, tmux().rows(), left, top) >= 0; }, kWait))
-        << "the title picture stays above the message:\n"
-        << tmux().screen();
     press({"Space"});
     settle();
     EXPECT_EQ(textAt(tmux().rows(), w / 2 - 41, h / 2, 83), error) << "space changes nothing";
     EXPECT_EQ(tmux().screen().find(kMenuPrompt), std::string::npos);
   } else {
+    const Picture picture = readTitlePicture();
+    const int left = w / 2 - picture.width / 2 + 1;
+    const int top = h / 2 - 5 - picture.height / 2;
     toTitle();
     EXPECT_EQ(tmux().screen().find("ERROR"), std::string::npos);
     EXPECT_TRUE(tmux().waitUntil(
@@ -801,7 +965,8 @@ TEST_P(TerminalSize, FiveThousandCellsOrMoreGetTheErrorScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSize,
-                         testing::Values(SizeCase{100, 50, true}, SizeCase{99, 50, false}),
+                         testing::Values(SizeCase{100, 50, false}, SizeCase{99, 50, false},
+                                         SizeCase{200, 50, false}, SizeCase{6000, 9, true}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
                            return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });

@@ -153,18 +153,19 @@ class JoinedTerminals : public e2e::GameFixture<> {
     return waitUntil([&] { return countOf(log(), "key pressed --------- " + std::to_string(code) + "\n") >= count; });
   }
   // The processes running the game program in the game's folder.
-  int gameProcesses() const {
-    int count = 0;
+  int gameProcesses() const { return static_cast<int>(gamePids().size()); }
+  std::vector<pid_t> gamePids() const {
+    std::vector<pid_t> pids;
     std::error_code error;
     const fs::path program = fs::canonical(e2e::quazorBinary(), error);
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
       std::error_code gone;
       if (fs::read_symlink(entry.path() / "exe", gone) == program &&
           fs::read_symlink(entry.path() / "cwd", gone) == fs::canonical(dir_, gone)) {
-        ++count;
+        pids.push_back(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
       }
     }
-    return count;
+    return pids;
   }
 
   std::string sockets_;
@@ -277,11 +278,12 @@ TEST_F(JoinedTerminals, EachTerminalsArrowsSteerItsOwnBike) {
   EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kRed), redRow)) << screen.screenWithColours();
 }
 
-// CTRL + C, CTRL + \ and a hang-up on the joined side give that terminal back and the
-// game plays on; the terminal can join again later.
+// q, CTRL + C, CTRL + \ and a hang-up on the joined side give that terminal back and
+// the game plays on; the terminal can join again later.
 struct Leaving {
   const char* name;
   std::vector<std::string> keys;  // none: the terminal hangs up
+  int status;                     // quazor-join's
 };
 
 void PrintTo(const Leaving& leaving, std::ostream* out) { *out << leaving.name; }
@@ -296,11 +298,11 @@ TEST_P(JoinedTerminalLeaves, TheJoinedTerminalLeavesAndTheGamePlaysOn) {
     friendly.tmux().hangUp();
   } else {
     friendly.tmux().keys(GetParam().keys);
-    EXPECT_EQ(friendly.status(), 1) << friendly.err();
+    EXPECT_EQ(friendly.status(), GetParam().status) << friendly.err();
     EXPECT_EQ(friendly.err(), "");
     friendly.expectGivenBack();
   }
-  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "terminal 1 left") == 1; })) << log();
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "terminal 1 left the game") == 1; })) << log();
   host_->tmux().keys({"Space"});
   EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
   EXPECT_EQ(gameProcesses(), 1);
@@ -320,9 +322,24 @@ TEST_P(JoinedTerminalLeaves, TheJoinedTerminalLeavesAndTheGamePlaysOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalLeaves,
-                         testing::Values(Leaving{"CtrlC", {"C-c"}}, Leaving{"CtrlBackslash", {"C-\\"}},
-                                         Leaving{"HangUp", {}}),
+                         testing::Values(Leaving{"Q", {"q"}, 0}, Leaving{"CtrlC", {"C-c"}, 1},
+                                         Leaving{"CtrlBackslash", {"C-\\"}, 1}, Leaving{"HangUp", {}, 1}),
                          [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+
+// A game that dies cannot give the terminal back: the joining command puts the modes
+// back itself and says what is left to do.
+TEST_F(JoinedTerminals, AJoinedTerminalOfAGameThatDiesIsToldSo) {
+  host();
+  Terminal& friendly = join(80, 24, "vt100");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  const std::vector<pid_t> games = gamePids();
+  ASSERT_EQ(games.size(), 1U);
+  ASSERT_EQ(kill(games.front(), SIGKILL), 0);
+  EXPECT_EQ(friendly.status(), 1);
+  EXPECT_EQ(friendly.err(),
+            "quazor: the hosted game ended without giving this terminal back; type reset to set it right\n");
+  EXPECT_EQ(friendly.modesAfter(), friendly.modesBefore());
+}
 
 // The engine reads a joined terminal's size every step: nothing needs to pass it on.
 TEST_F(JoinedTerminals, AJoinedTerminalsNewSizeReachesTheGame) {

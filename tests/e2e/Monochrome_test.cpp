@@ -88,9 +88,9 @@ struct Participant {
 // On 80 x 24, in the order of the menu's keys.
 constexpr Participant kParticipants[] = {
     {"Player1", 2, 4, 2, 4},
-    {"Player2", 65, 19, 78, 20},
-    {"Bot1", 2, 19, 2, 20},
-    {"Bot2", 65, 4, 78, 4},
+    {"Player2", 65, 19, 77, 19},
+    {"Bot1", 2, 19, 2, 19},
+    {"Bot2", 65, 4, 77, 4},
 };
 
 struct MonochromeCase {
@@ -216,12 +216,13 @@ TEST_P(Monochrome, FourBikesTheirTrailsLabelsAndTheBannerLookApartWithoutAnyColo
     EXPECT_EQ(lookOf(start), labels[i]) << "the trail looks like the bike's label";
   }
 
-  // Back to the menu, the computer bikes off: nobody steering, player 2 wins.
+  // Back to the menu, the computer bikes off: player 1 steers into the top border, and
+  // player 2 wins.
   press({"Space"});
   ASSERT_TRUE(waitForTextAt("press SPACE to play", 31, 19)) << tmux().screen();
   press({"3", "4"});
   settle();
-  press({"Space"});
+  press({"Space", "Up"});
   ASSERT_TRUE(waitForTextAt("Player 2 WINS!", 33, 14)) << tmux().screen();
   grid = tmux().cells();
   expectNoColour(grid);

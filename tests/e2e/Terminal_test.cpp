@@ -36,22 +36,24 @@ TEST(Terminal, AnUnknownMissingEmptyOrUnusableTermEndsTheGameWithOneLineOnStanda
     std::string command;
     std::string named;  // text the message must contain
   } cases[] = {
-      {"unknown", "no-such-terminal", binary + " 2> err.txt", "no-such-terminal"},
-      {"empty", "", binary + " 2> err.txt", "TERM"},
-      {"unset", "xterm-256color", "env -u TERM " + binary + " 2> err.txt", "TERM"},
+      {"unknown", "no-such-terminal", binary, "no-such-terminal"},
+      {"empty", "", binary, "TERM"},
+      {"unset", "xterm-256color", "env -u TERM " + binary, "TERM"},
       // Known to curses, but it cannot place text on them: the game would start blank.
-      {"dumb", "dumb", binary + " 2> err.txt", "\"dumb\" cannot move the cursor"},
-      {"hardcopy", "tty33", binary + " 2> err.txt", "\"tty33\" is a hardcopy terminal"},
+      {"dumb", "dumb", binary, "\"dumb\" cannot move the cursor"},
+      {"hardcopy", "tty33", binary, "\"tty33\" is a hardcopy terminal"},
       // Curses cannot tell a generic type from one it does not know.
-      {"generic", "unknown", binary + " 2> err.txt", "unknown terminal type \"unknown\""},
+      {"generic", "unknown", binary, "unknown terminal type \"unknown\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = e2e::makeGameDir();
     e2e::Tmux tmux(80, 24);
-    tmux.start(c.command, dir, c.term);
+    // A program that ends at once can end before tmux has noted which process it is, and
+    // tmux then never learns its status: the shell in front of it writes it down.
+    tmux.start("sh -c " + e2e::shellQuote(c.command + " 2> err.txt; echo $? > status.txt"), dir, c.term);
     ASSERT_TRUE(tmux.waitUntil([&](const std::string&) { return tmux.dead(); }, 10000)) << tmux.screen();
-    EXPECT_EQ(tmux.exitStatus(), 1);
+    EXPECT_EQ(linesOf(dir + "/status.txt"), std::vector<std::string>{"1"});
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
 
     const std::vector<std::string> lines = linesOf(dir + "/err.txt");

@@ -25,6 +25,7 @@
 #include <brimstack/InputManager.h>
 #include <brimstack/LogManager.h>
 #include <brimstack/Object.h>
+#include <brimstack/TerminalRequest.h>
 #include "Harness.h"
 #include "Pty.h"
 
@@ -232,12 +233,19 @@ TEST_F(Joined, TheLinkClosingOrSpeakingDropsTheTerminalAndIsClosedAfterIt) {
     }
     ASSERT_TRUE(stepUntil([&] { return has(recorder_->received, "left " + std::to_string(number)); }));
     EXPECT_FALSE(graphics_->hasTerminal(number));
-    // Closed with a byte unread, the link reads as reset rather than ended.
+    // The line that says the terminal was set right, then the end (closed with a byte
+    // unread, the link reads as reset rather than ended).
     pollfd ended{link[1], POLLIN, 0};
     ASSERT_EQ(poll(&ended, 1, kStepWaitMs), 1);
-    char byte = 0;
-    EXPECT_LE(read(link[1], &byte, 1), 0) << "the link was not closed";
     EXPECT_NE(ended.revents & POLLHUP, 0) << "the link was not closed";
+    std::string said;
+    char bytes[16];
+    ssize_t got = 0;
+    while ((got = read(link[1], bytes, sizeof bytes)) > 0) {
+      said.append(bytes, static_cast<size_t>(got));
+    }
+    EXPECT_LE(got, 0) << "the link was not closed";
+    EXPECT_EQ(said, std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n");
     EXPECT_TRUE(contains(pty.output(), "\x1b[?1049l")) << "off the alternate screen";
     close(link[1]);
   }

@@ -288,6 +288,7 @@ TEST_F(TerminalListenerTest, AGoodRequestAddsTheTerminalWithTheConnectionAsItsLi
     closed = lender.waitForClose(-1, 10) == TerminalLender::Waited::CLOSED;
   }
   EXPECT_TRUE(closed) << "the link stayed open";
+  EXPECT_TRUE(lender.wasGivenBack()) << "the game did not say it set the terminal right";
   EXPECT_FALSE(graphics.hasTerminal(joined[0]));
 }
 

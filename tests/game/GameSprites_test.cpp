@@ -184,4 +184,86 @@ TEST(GameSprites, TitlePictureAnimatesAboveThePromptOnEightyByTwentyFour) {
   }
 }
 
+// Where the terminal is narrower than the picture, the picture would be cut: it is not
+// drawn, and the game's name stands in plain cyan letters on the picture's middle row,
+// at start-up and after a resize alike.
+struct PlainTitleCase {
+  const char* name;
+  int columns;  // at start-up
+  int rows;
+  int resizedColumns;  // then, where not 0
+  int resizedRows;
+  bool picture;
+};
+
+void PrintTo(const PlainTitleCase& c, std::ostream* out) { *out << c.name; }
+
+class PlainTitle : public testing::TestWithParam<PlainTitleCase> {};
+
+TEST_P(PlainTitle, NamesTheGameWhereThePictureWouldBeCut) {
+  const PlainTitleCase& c = GetParam();
+  harness::setTerminalSize(c.columns, c.rows);
+  ResourceManager& resources = ResourceManager::getInstance();
+  ASSERT_EQ(resources.loadSprite(spritePath("spr-quazor.txt"), "title"), 0);
+  const Sprite* const title = resources.getSprite("title");
+  ASSERT_NE(title, nullptr);
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  WorldManager& world = WorldManager::getInstance();
+  const Box screen(Position(0, 0), graphics.getHorizontal(), graphics.getVertical());
+  world.setBoundry(screen);
+  world.setView(screen);
+  new MenuControl;
+  const auto step = [&] {
+    graphics.swapBuffers();
+    EventStep event;
+    GameManager::getInstance().onEvent(&event);
+    world.update();
+    world.draw();
+  };
+  step();
+  int w = c.columns;
+  int h = c.rows;
+  if (c.resizedColumns > 0) {
+    ASSERT_TRUE(harness::resizeTerminal(c.resizedColumns, c.resizedRows));
+    w = c.resizedColumns;
+    h = c.resizedRows;
+    step();
+  }
+  step();
+
+  int pictureCells = 0;
+  int nameRows = 0;
+  const std::vector<std::string> rows = harness::bufferRows();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const harness::Cell cell = harness::cellAt(x, y);
+      pictureCells += cell.ch != ' ' && cell.pair == title->getColor() ? 1 : 0;
+    }
+    nameRows += rows[static_cast<std::size_t>(y)].find("QUAZOR") != std::string::npos ? 1 : 0;
+  }
+  if (c.picture) {
+    EXPECT_GT(pictureCells, 6) << "the picture is drawn";
+    EXPECT_EQ(nameRows, 0) << "no plain name beside the picture";
+  } else {
+    const int left = w / 2 - 3;
+    const int row = h / 2 - 5;
+    EXPECT_EQ(rows[static_cast<std::size_t>(row)],
+              std::string(static_cast<std::size_t>(left), ' ') + "QUAZOR" +
+                  std::string(static_cast<std::size_t>(w - left - 6), ' '));
+    for (int x = left; x < left + 6; ++x) {
+      EXPECT_EQ(harness::cellAt(x, row).pair, title->getColor()) << "column " << x;
+      EXPECT_TRUE(harness::cellAt(x, row).bold) << "column " << x;
+    }
+    EXPECT_EQ(pictureCells, 6) << "the name alone, no cut picture";
+    EXPECT_EQ(nameRows, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PlainTitle,
+                         testing::Values(PlainTitleCase{"AsWideAsThePicture", 76, 24, 0, 0, true},
+                                         PlainTitleCase{"OneColumnNarrower", 75, 24, 0, 0, false},
+                                         PlainTitleCase{"ShrunkTo60x18", 80, 24, 60, 18, false},
+                                         PlainTitleCase{"GrownBackTo80x24", 60, 18, 80, 24, true}),
+                         [](const testing::TestParamInfo<PlainTitleCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

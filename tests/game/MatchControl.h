@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -37,6 +38,10 @@ constexpr int kUp = 259;
 constexpr int kDown = 258;
 // The code by which curses reports that the terminal has a new size.
 constexpr int kResize = 410;
+// A terminal of more than 4999 cells so long and low that the largest arena of its shape
+// within 4999 cells (1111 x 2) has no cell inside its border: the game refuses it.
+constexpr int kThinColumns = 5001;
+constexpr int kThinRows = 9;
 
 using screen::kBlue;
 using screen::kGreen;
@@ -59,6 +64,28 @@ inline const char* stateName(State state) {
   }
   return "?";
 }
+
+// For a test that runs the real game loop, keys read by the real input manager: ends the
+// loop itself at its given step, so that a loop the keys do not end still comes back to
+// the test.
+class StepLimit : public Object {
+ public:
+  explicit StepLimit(int limit) : limit_(limit) { registerInterest(STEP_EVENT); }
+  int eventHandler(Event* event) override {
+    if (event->getType() == STEP_EVENT && ++steps >= limit_) {
+      GameManager::getInstance().setGameOver();
+    }
+    return 0;
+  }
+  int steps = 0;
+
+ private:
+  int limit_;
+};
+
+// The loop's clock and sleep for such a test: no step waits for the next.
+inline timespec standingClock() { return timespec{1000, 0}; }
+inline int noSleep(unsigned int) { return 0; }
 
 // The match controller on a real screen and in the real world, driven one game-loop
 // step at a time. Keys go through the input manager's registry, as the loop delivers
@@ -297,7 +324,8 @@ inline const std::vector<std::string> kMenuTexts = {
     "Player1", "Player2", "Bot1", "Bot2", "ENABLED", "Press '1'", "Press '4'", "press SPACE to play",
     "Use Arrow Keys to set Wall Length", "Set Wall Length to 0 for endless walls", "Wall Length", "50"};
 inline const std::vector<std::string> kTitleTexts = {"Press SPACE to start, CTRL + C to exit", screen::kTitleKeys.text,
-                                              "Player 1: arrow keys   Player 2: w a s d", "p: pause   q: quit"};
+                                              "Player 1: arrow keys   Player 2: w a s d", "p: pause   q: quit",
+                                              "QUAZOR"};
 inline const std::vector<std::string> kGameOverTexts = {"GAME OVER",   "Player 1 WINS!", "press SPACE to continue",
                                                  "Player1   1", "Player2   0",    "Bot1      0",
                                                  "Bot2      0", "Draws     0"};
@@ -323,7 +351,8 @@ inline std::string layoutCaseName(const testing::TestParamInfo<LayoutCase>& info
 // showing, the game-over screen of player 1's win, the title: each on the size of the
 // case. Every text stands whole and alone, nothing is left over from a text that another
 // covers, and the prompt for space stands whole on its row, or on the last row where its
-// own lies below the screen, wherever the terminal is wide enough for it.
+// own lies below the screen, wherever the terminal is wide enough for it; the game-over
+// prompt may stand higher, where it makes room for the score below it.
 class ScreenLayoutCheck : public MatchControl, public testing::WithParamInterface<LayoutCase> {
  protected:
   void checkLayout() {
@@ -384,7 +413,13 @@ class ScreenLayoutCheck : public MatchControl, public testing::WithParamInterfac
     }
     if (promptLength <= w && h > 0) {
       EXPECT_EQ(occurrences(found, prompt), 1);
-      const int row = std::min(promptRow, h - 1);
+      int row = std::min(promptRow, h - 1);
+      for (const Found& f : found) {
+        if (c.screen == GAME_OVER && f.text == prompt) {
+          EXPECT_LE(f.y, row) << "the prompt moves up, never down";
+          row = f.y;
+        }
+      }
       expectText(prompt, w / 2 - static_cast<int>(prompt.size()) / 2, row, kWhite);
     }
     for (const std::string& text : c.shown) {

@@ -114,13 +114,14 @@ TEST_P(SurvivorCrash, DuringTheCountdownChangesNeitherBannerNorTiming) {
 INSTANTIATE_TEST_SUITE_P(StepsAfterTheDecidingCrash, SurvivorCrash, testing::Values(1, 10, 32),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
-// The players ride at each other along one row until they meet. Who moves into whom
-// depends only on the gap between them, and both bikes are destroyed either way.
+// On nine rows the players ride at each other along one row until they meet. Who moves
+// into whom depends only on the gap between them, and both bikes are destroyed either
+// way.
 class HeadOn : public MatchControl, public testing::WithParamInterface<int> {};
 
 TEST_P(HeadOn, PlayersWhoMeetAreBothGoneAndTheGameOverScreenNamesNobody) {
   const int columns = GetParam();
-  start(columns, 8);
+  start(columns, 9);
   reach(GAME);
   Bike* const player1 = bikeOfColor(kGreen);
   Bike* const player2 = bikeOfColor(kRed);
@@ -141,15 +142,23 @@ TEST_P(HeadOn, PlayersWhoMeetAreBothGoneAndTheGameOverScreenNamesNobody) {
   EXPECT_EQ(state(), GAME);
   step();
   ASSERT_EQ(state(), GAME_OVER);
-  expectText("GAME OVER", columns / 2 - 4, 4, kWhite);
-  EXPECT_EQ(textAt(0, 6, static_cast<std::size_t>(columns)), std::string(static_cast<std::size_t>(columns), ' '));
-  expectText("press SPACE to continue", columns / 2 - 11, 7, kWhite);
-  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER") + nonBlank("press SPACE to continue"))
-      << "the prompt stands on the last row; the score has no room below it";
+  // The texts move up to make room for the score below the prompt, in two columns.
+  expectText("GAME OVER", columns / 2 - 4, 1, kWhite);
+  EXPECT_EQ(textAt(0, 3, static_cast<std::size_t>(columns)), std::string(static_cast<std::size_t>(columns), ' '));
+  expectText("press SPACE to continue", columns / 2 - 11, 5, kWhite);
+  const int left = columns / 2 - 12;
+  expectText("Draws", left + 14, 7, kWhite);
+  expectText("1", left + 24, 7, kWhite);
+  int scoreCells = 0;
+  for (const char* name : screen::kScoreNames) {
+    scoreCells += nonBlank(name) + 1;
+  }
+  EXPECT_EQ(nonBlankCells(), nonBlank("GAME OVER") + nonBlank("press SPACE to continue") + scoreCells)
+      << "nobody is named; the five counts of the score";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, HeadOn, testing::Values(40, 41),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "x8"; });
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "x9"; });
 
 TEST_F(MatchControl, SingleBikeMatchDoesNotShowTheWinnerOfTheMatchBefore) {
   start();
@@ -184,6 +193,55 @@ TEST_F(MatchControl, BikesRemovedByAnAbandonedMatchDecideNothing) {
   EXPECT_FALSE(control().isMatchEnding());
   step(40);
   EXPECT_EQ(state(), MENU) << "no game-over screen follows an abandoned match";
+}
+
+// Two Spaces that the input manager reads in one step of the real loop leave the match
+// for the menu and start the next one, before the world deletes the first match's bikes
+// in that step's update. Those deaths belong to the first match: the new one plays on
+// with its own two bikes, and no draw is counted.
+TEST_F(MatchControl, TwoSpacesReadInOneStepStartAMatchThatPlaysOn) {
+  start();
+  reach(GAME);
+  step(3);
+  StepLimit* const limit = new StepLimit(40);
+  GameManager& game = GameManager::getInstance();
+  game.setTiming(standingClock, noSleep);
+  ASSERT_TRUE(harness::queueKey(kSpace));
+  ASSERT_TRUE(harness::queueKey(kSpace));
+  game.run(FRAME_TIME_MS);
+
+  // Both keys came in the loop's first step, and the first match's bikes went then.
+  const std::string space = harness::logLine("InputManager::getInput()", "key pressed --------- 32");
+  const std::vector<std::string> lines = harness::logLines();
+  int steps = 0;
+  std::vector<int> spaceSteps;
+  for (const std::string& line : lines) {
+    if (line.find("GameManager::run()") != std::string::npos && line.find("Run step") != std::string::npos) {
+      ++steps;
+    } else if (line == space) {
+      spaceSteps.push_back(steps);
+    }
+  }
+  ASSERT_EQ(spaceSteps, std::vector<int>({1, 1})) << "both Spaces are read in the first step";
+  EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Got EVENT_BIKE_DESTROY"), 2);
+
+  EXPECT_EQ(limit->steps, 40);
+  EXPECT_EQ(state(), GAME) << "the new match plays on";
+  EXPECT_FALSE(control().isMatchEnding());
+  EXPECT_EQ(bikes().size(), 2U);
+  const Score& score = control().getScore();
+  EXPECT_EQ(score.getDraws(), 0);
+  for (const Participant participant :
+       {Participant::PLAYER1, Participant::PLAYER2, Participant::BOT1, Participant::BOT2}) {
+    EXPECT_EQ(score.getWins(participant), 0);
+  }
+  // The new bikes set out from the start cells 40 steps ago, 41 cells along their rows.
+  const Bike* const player1 = bikeOfColor(kGreen);
+  const Bike* const player2 = bikeOfColor(kRed);
+  ASSERT_NE(player1, nullptr);
+  ASSERT_NE(player2, nullptr);
+  EXPECT_EQ(cellName(player1->getPosition()), "(43, 4)");
+  EXPECT_EQ(cellName(player2->getPosition()), "(36, 19)");
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "MatchControl.h"
 
+#include <optional>
 #include <set>
+
+#include <brimstack/EventTerminal.h>
+#include "MatchSetup.h"
+#include "Seats.h"
 
 namespace {
 
@@ -23,9 +28,9 @@ TEST_F(MatchControl, FourBikesLineUpInTheirCornersWithTheMenuWallLength) {
   };
   const Start line[] = {
       {kGreen, "bikeplayer", 2, 4, RIGHT, '>'},
-      {kRed, "bikeplayer", 78, 20, LEFT, '<'},
-      {kBlue, "bikeai", 2, 20, RIGHT, '>'},
-      {kYellow, "bikeai", 78, 4, LEFT, '<'},
+      {kRed, "bikeplayer", 77, 19, LEFT, '<'},
+      {kBlue, "bikeai", 2, 19, RIGHT, '>'},
+      {kYellow, "bikeai", 77, 4, LEFT, '<'},
   };
   ASSERT_EQ(bikes().size(), 4U);
   redraw();
@@ -176,36 +181,42 @@ TEST_P(LineUp, BikesAndBorderAreLaidOutOnTheTerminalAsItIsWhenTheMatchStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, LineUp,
-    testing::Values(LineUpCase{60, 20, {{kGreen, 2, 4}, {kRed, 58, 16}, {kBlue, 2, 16}, {kYellow, 58, 4}}},
-                    LineUpCase{99, 50, {{kGreen, 2, 4}, {kRed, 97, 46}, {kBlue, 2, 46}, {kYellow, 97, 4}}},
-                    LineUpCase{20, 10, {{kGreen, 2, 4}, {kRed, 18, 6}, {kBlue, 2, 6}, {kYellow, 18, 4}}},
-                    // Row 4 is the bottom border: player 1 and computer bike 2 stay out.
-                    LineUpCase{10, 5, {{kRed, 8, 1}, {kBlue, 2, 1}}},
-                    // Eight rows put rows 4 and H - 4 together: the computer bikes, which
-                    // would start on the players' cells, start two rows nearer their
-                    // borders, a free row between them and the players.
-                    LineUpCase{40, 8, {{kGreen, 2, 4}, {kRed, 38, 4}, {kBlue, 2, 6}, {kYellow, 38, 2}}},
-                    // Eight columns too: player 2's first move would reach player 1's. No
-                    // row with a free row around it is left for computer bike 1.
-                    LineUpCase{8, 8, {{kGreen, 2, 4}, {kRed, 6, 6}, {kBlue, 2, 5}, {kYellow, 6, 2}}},
+    testing::Values(LineUpCase{60, 20, {{kGreen, 2, 4}, {kRed, 57, 15}, {kBlue, 2, 15}, {kYellow, 57, 4}}},
+                    LineUpCase{99, 50, {{kGreen, 2, 4}, {kRed, 96, 45}, {kBlue, 2, 45}, {kYellow, 96, 4}}},
+                    // Ten rows put the bottom corners' row 5 next to the top corners' row
+                    // 4: the computer bikes start a row further out.
+                    LineUpCase{20, 10, {{kGreen, 2, 4}, {kRed, 17, 5}, {kBlue, 2, 6}, {kYellow, 17, 3}}},
+                    // Rows 0 and 4 are the borders, and every corner lies on one: nobody
+                    // takes part.
+                    LineUpCase{10, 5, {}},
+                    // Eight rows put the bottom corners' row 3 next to the top corners'
+                    // row 4: the computer bikes, which would start next to the players,
+                    // start nearer their borders, a free row between them and the players,
+                    // computer bike 2 on the mirror of computer bike 1's cell.
+                    LineUpCase{40, 8, {{kGreen, 2, 4}, {kRed, 37, 3}, {kBlue, 2, 6}, {kYellow, 37, 1}}},
+                    // Eight columns too: player 2's first move would pass next to player
+                    // 1's. No row with a free row around it is left for computer bike 1.
+                    LineUpCase{8, 8, {{kGreen, 2, 4}, {kRed, 5, 6}, {kBlue, 2, 3}, {kYellow, 5, 1}}},
                     // The smallest terminal with room for all four; the left and right
-                    // bikes of a row would ride into each other's start cells.
-                    LineUpCase{5, 6, {{kGreen, 2, 4}, {kRed, 3, 2}, {kBlue, 2, 3}, {kYellow, 3, 1}}},
-                    // Column 3 is the right border: a bike heading right from column 2
-                    // would jump it in its first move, which covers two cells.
-                    LineUpCase{4, 6, {{kRed, 2, 2}, {kYellow, 2, 4}}},
+                    // bikes start in one column.
+                    LineUpCase{5, 6, {{kGreen, 2, 4}, {kRed, 2, 1}, {kBlue, 2, 2}, {kYellow, 2, 3}}},
+                    // Column 1 is the right-hand bikes' corner: their first move, which
+                    // covers two cells, would leave the screen; column 3 is the right
+                    // border, which player 1's would jump.
+                    LineUpCase{4, 6, {}},
                     LineUpCase{3, 3, {}}, LineUpCase{2, 30, {}}, LineUpCase{1, 1, {}}),
     [](const testing::TestParamInfo<LineUpCase>& info) {
       return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
     });
 
-// The corners' start rows (4 and H - 4) and columns (2 and W - 2) come within a first
-// move of each other only on low or narrow terminals: every terminal up to 10 rows or
-// 10 columns high or wide, up to 99 x 50, is tried. A bike takes part wherever its
-// corner has room (inside the border, its first move within the screen); no bike starts
-// on, or moves first into, a cell of another bike's start or first move; and wherever
-// the corners keep the bikes apart, each starts exactly in its corner. Where they would
-// not, a bike keeps its column and heading and starts on another row.
+// The corners' start rows (4 and H - 5) and columns (2 and W - 3), which mirror each
+// other through the arena's centre, come within a first move of each other only on low
+// or narrow terminals: every terminal up to 10 rows or 10 columns high or wide, up to
+// 99 x 50, is tried. A bike takes part wherever its corner has room (inside the border,
+// its first move within the screen); no bike starts on, or moves first into, a cell of
+// another bike's start or first move; and wherever the corners keep the bikes apart (a
+// free row between any two in one column), each starts exactly in its corner. Where
+// they would not, a bike keeps its column and heading and starts on another row.
 TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersWhereverTheyCan) {
   start();
   reach(MENU);
@@ -213,7 +224,7 @@ TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersW
   int moved = 0;
   for (int w = 1; w <= 99; ++w) {
     for (int h = 1; h <= (w <= 10 ? 50 : 10); ++h) {
-      const StartCell corners[] = {{kGreen, 2, 4}, {kRed, w - 2, h - 4}, {kBlue, 2, h - 4}, {kYellow, w - 2, 4}};
+      const StartCell corners[] = {{kGreen, 2, 4}, {kRed, w - 3, h - 5}, {kBlue, 2, h - 5}, {kYellow, w - 3, 4}};
       std::vector<StartCell> roomy;
       bool cornersApart = true;
       std::set<std::pair<int, int>> cornerCells;
@@ -222,7 +233,13 @@ TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersW
         if (s.x > 0 && s.x < w - 1 && s.y > 0 && s.y < h - 1 && landing >= 0 && landing < w) {
           roomy.push_back(s);
           for (const std::pair<int, int>& cell : startCells(s)) {
-            cornersApart = cornerCells.insert(cell).second && cornersApart;
+            // Apart: no other corner's cell in the column on this row or the rows beside it.
+            for (int dy = -1; dy <= 1; ++dy) {
+              cornersApart = cornerCells.count({cell.first, cell.second + dy}) == 0 && cornersApart;
+            }
+          }
+          for (const std::pair<int, int>& cell : startCells(s)) {
+            cornerCells.insert(cell);
           }
         }
       }
@@ -242,6 +259,7 @@ TEST_F(MatchControl, OnLowAndNarrowTerminalsTheBikesStartApartAndInTheirCornersW
           EXPECT_EQ(at.y, s.y) << w << " x " << h << ", colour " << s.color << " left its corner";
         }
         moved += at.y != s.y ? 1 : 0;
+
         for (const std::pair<int, int>& cell : startCells(at)) {
           EXPECT_TRUE(taken.insert(cell).second) << w << " x " << h << ": (" << cell.first << ", " << cell.second
                                                  << ") is another bike's start or first move";
@@ -271,6 +289,231 @@ TEST_F(MatchControl, FourBikesOnFortyByEightAreStillRidingHalfASecondIn) {
   EXPECT_EQ(bikes().size(), 4U);
   EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Got EVENT_BIKE_DESTROY"), 0);
   EXPECT_FALSE(control().isMatchEnding());
+}
+
+// --- the arena of a large terminal ----------------------------------------------------------
+
+struct ArenaCase {
+  int columns;
+  int rows;
+  bool made;
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+void PrintTo(const ArenaCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+class LargestArena : public testing::TestWithParam<ArenaCase> {};
+
+// Up to 4999 cells the arena is the whole terminal; above, the tallest of the
+// terminal's width-to-height ratio within 4999 cells, centred.
+TEST_P(LargestArena, IsTheWholeTerminalOrTheTallestOfItsShapeWithinTheWorldsCapacity) {
+  const ArenaCase& c = GetParam();
+  const std::optional<Box> arena = MatchSetup::arenaFor(c.columns, c.rows);
+  ASSERT_EQ(arena.has_value(), c.made);
+  if (c.made) {
+    EXPECT_EQ(arena->getCorner().getX(), c.left);
+    EXPECT_EQ(arena->getCorner().getY(), c.top);
+    EXPECT_EQ(arena->getHorizontal(), c.width);
+    EXPECT_EQ(arena->getVertical(), c.height);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, LargestArena,
+    testing::Values(ArenaCase{80, 24, true, 0, 0, 80, 24}, ArenaCase{99, 50, true, 0, 0, 99, 50},
+                    ArenaCase{1, 1, true, 0, 0, 1, 1}, ArenaCase{100, 50, true, 1, 0, 98, 49},
+                    ArenaCase{200, 50, true, 30, 7, 140, 35}, ArenaCase{80, 63, true, 1, 0, 78, 62},
+                    ArenaCase{5000, 16, true, 2031, 6, 937, 3},
+                    // No arena of these shapes within 4999 cells has a cell inside its border.
+                    ArenaCase{kThinColumns, kThinRows, false, 0, 0, 0, 0}, ArenaCase{7000, 9, false, 0, 0, 0, 0},
+                    ArenaCase{1, 6000, false, 0, 0, 0, 0}, ArenaCase{2, 3000, false, 0, 0, 0, 0}),
+    [](const testing::TestParamInfo<ArenaCase>& info) {
+      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+    });
+
+// Over many sizes: the arena lies within the terminal, holds at most 4999 cells, is
+// centred, keeps the terminal's ratio (its width rounded down from its height), and no
+// taller one of that ratio would do.
+TEST(LargestArenaOfEverySize, LiesCentredInTheTerminalWithItsRatioAndAsTallAsTheWorldAllows) {
+  int reduced = 0;
+  for (int w = 1; w <= 400; w += 3) {
+    for (int h = 1; h <= 150; h += 2) {
+      const std::optional<Box> arena = MatchSetup::arenaFor(w, h);
+      ASSERT_TRUE(arena.has_value()) << w << " x " << h;
+      const int aw = arena->getHorizontal();
+      const int ah = arena->getVertical();
+      const int left = arena->getCorner().getX();
+      const int top = arena->getCorner().getY();
+      if (w * h <= 4999) {
+        EXPECT_TRUE(aw == w && ah == h && left == 0 && top == 0) << w << " x " << h;
+        continue;
+      }
+      ++reduced;
+      EXPECT_LE(aw * ah, 4999) << w << " x " << h;
+      EXPECT_EQ(aw, ah * w / h) << w << " x " << h;
+      const int taller = ah + 1;
+      EXPECT_GT(taller * (taller * w / h), 4999) << w << " x " << h << ": a taller arena fits";
+      EXPECT_EQ(left, (w - aw) / 2) << w << " x " << h;
+      EXPECT_EQ(top, (h - ah) / 2) << w << " x " << h;
+      if (HasFailure()) {
+        return;
+      }
+    }
+  }
+  EXPECT_GT(reduced, 0);
+}
+
+struct MaximisedCase {
+  int columns;
+  int rows;
+  // The arena's top left cell and its extents.
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+void PrintTo(const MaximisedCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+class Maximised : public MatchControl, public testing::WithParamInterface<MaximisedCase> {};
+
+// A terminal of more than 4999 cells gets the title and the menu, not the size error,
+// and plays on the arena of its shape: the bikes start in the arena's corners, mirrored
+// through its centre, the border closes it, and nothing of the match is drawn outside.
+TEST_P(Maximised, TheTerminalPlaysOnTheLargestArenaOfItsShapeCentredInIt) {
+  const MaximisedCase& c = GetParam();
+  start(c.columns, c.rows);
+  ASSERT_EQ(state(), TITLE);
+  reach(MENU);
+  press({'3', '4', kSpace});
+  ASSERT_EQ(state(), GAME);
+  const int right = c.left + c.width - 1;
+  const int bottom = c.top + c.height - 1;
+  const struct {
+    int color;
+    int x;
+    int y;
+    Direction heading;
+  } starts[] = {{kGreen, c.left + 2, c.top + 4, RIGHT},
+                {kRed, right - 2, bottom - 4, LEFT},
+                {kBlue, c.left + 2, bottom - 4, RIGHT},
+                {kYellow, right - 2, c.top + 4, LEFT}};
+  ASSERT_EQ(bikes().size(), 4U);
+  for (const auto& s : starts) {
+    SCOPED_TRACE("colour " + std::to_string(s.color));
+    const Bike* const bike = bikeOfColor(s.color);
+    ASSERT_NE(bike, nullptr);
+    EXPECT_EQ(bike->getPosition().getX(), s.x);
+    EXPECT_EQ(bike->getPosition().getY(), s.y);
+    EXPECT_EQ(bike->getDirection(), s.heading);
+  }
+  const std::vector<Wall*> walls = objectsOfType<Wall>("wall");
+  EXPECT_EQ(walls.size(), static_cast<std::size_t>(2 * c.width + 2 * c.height));
+  std::set<std::pair<int, int>> cells;
+  for (const Wall* wall : walls) {
+    const int x = wall->getPosition().getX();
+    const int y = wall->getPosition().getY();
+    EXPECT_TRUE(((x == c.left || x == right) && y >= c.top && y <= bottom) ||
+                ((y == c.top || y == bottom) && x >= c.left && x <= right))
+        << "wall off the arena's border at (" << x << ", " << y << ")";
+    cells.insert({x, y});
+  }
+  EXPECT_EQ(cells.size(), static_cast<std::size_t>(2 * c.width + 2 * c.height - 4)) << "the border is closed";
+
+  step(20);
+  const std::vector<std::string> rows = harness::bufferRows();
+  int inside = 0;
+  for (int y = 0; y < c.rows; ++y) {
+    for (int x = 0; x < c.columns; ++x) {
+      const bool inArena = x >= c.left && x <= right && y >= c.top && y <= bottom;
+      const char ch = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      if (!inArena) {
+        EXPECT_EQ(ch, ' ') << "drawn outside the arena at (" << x << ", " << y << ")";
+      } else if (ch != ' ') {
+        ++inside;
+      }
+    }
+  }
+  EXPECT_GT(inside, static_cast<int>(cells.size())) << "the bikes ride in the arena";
+  EXPECT_EQ(state(), GAME);
+  EXPECT_EQ(bikes().size(), 4U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Maximised,
+                         testing::Values(MaximisedCase{200, 50, 30, 7, 140, 35}, MaximisedCase{100, 50, 1, 0, 98, 49}),
+                         [](const testing::TestParamInfo<MaximisedCase>& info) {
+                           return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
+
+// --- fair starts ----------------------------------------------------------------------------
+
+// Nobody steering on 80 x 24, player 1 (2, 4) and player 2 (77, 19) have as many cells
+// ahead of them to the border: they reach it in the same step, and the match is a draw.
+TEST_F(MatchControl, AnUntouchedTwoPlayerMatchEndsInADraw) {
+  start();
+  reach(GAME);
+  int steps = 0;
+  while (!control().isMatchEnding() && steps < 200) {
+    step();
+    ++steps;
+  }
+  ASSERT_TRUE(control().isMatchEnding()) << "nobody crashed";
+  EXPECT_TRUE(bikes().empty()) << "both bikes crash in the same step";
+  EXPECT_EQ(control().getWinnerText(), "");
+  step(33);
+  ASSERT_EQ(state(), GAME_OVER);
+  EXPECT_EQ(control().getScore().getDraws(), 1);
+  EXPECT_EQ(control().getScore().getWins(Participant::PLAYER1), 0);
+  EXPECT_EQ(control().getScore().getWins(Participant::PLAYER2), 0);
+  EXPECT_EQ(textAt(0, 14, 80), std::string(80, ' ')) << "no banner";
+}
+
+// Terminals that joined a game hold player 2 and bike 3: their bikes start on the same
+// mirrored cells as the bikes they replace, bike 3 follows its terminal's keys, and a
+// win of it names the player.
+TEST_F(MatchControl, BikesOfJoinedTerminalsStartOnTheMirroredCells) {
+  start();
+  Seats* const seats = new Seats;
+  for (const int terminal : {1, 2}) {
+    EventTerminal joined(terminal, true);
+    seats->eventHandler(&joined);
+  }
+  ASSERT_EQ(seats->getJoined(Participant::BOT1), std::optional<int>(2));
+  control().setSeats(seats);
+  reach(MENU);
+  press({'3', '4', kSpace});
+  ASSERT_EQ(state(), GAME);
+  const struct {
+    int color;
+    const char* type;
+    int x;
+    int y;
+  } starts[] = {{kGreen, "bikeplayer", 2, 4},
+                {kRed, "bikeplayer", 77, 19},
+                {kBlue, "bikeplayer", 2, 19},
+                {kYellow, "bikeai", 77, 4}};
+  for (const auto& s : starts) {
+    SCOPED_TRACE("colour " + std::to_string(s.color));
+    const Bike* const bike = bikeOfColor(s.color);
+    ASSERT_NE(bike, nullptr);
+    EXPECT_EQ(bike->getType(), s.type);
+    EXPECT_EQ(cellName(bike->getPosition()), cellName(Position(s.x, s.y)));
+  }
+
+  EventKeyboard up;
+  up.setKey(kUp);
+  up.setTerminal(2);
+  InputManager::getInstance().onEvent(&up);
+  step(2);
+  EXPECT_EQ(bikeOfColor(kBlue)->getDirection(), UP) << "bike 3 takes its terminal's arrow";
+  EXPECT_EQ(bikeOfColor(kGreen)->getDirection(), RIGHT) << "player 1 is not steered from there";
+
+  crash({kGreen, kRed, kYellow});
+  EXPECT_EQ(control().getWinnerText(), "Player 3 WINS!");
+  EXPECT_EQ(control().getWinnerColor(), kBlue);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class KeysInEveryState : public MatchControl, public testing::WithParamInterface
  protected:
   void SetUp() override {
     if (GetParam() == SCREEN_ERROR) {
-      start(100, 50);
+      start(kThinColumns, kThinRows);
     } else {
       start();
     }
@@ -145,7 +145,7 @@ TEST_F(MatchControl, SpaceDuringTheEndCountdownIsIgnored) {
 }
 
 TEST_F(MatchControl, ScreenErrorIgnoresEveryKeyButQuit) {
-  start(100, 50);
+  start(kThinColumns, kThinRows);
   ASSERT_EQ(state(), SCREEN_ERROR);
   for (int key : std::vector<int>{kSpace, '1', '2', '3', '4', kUp, kDown, 'p', 'x'}) {
     SCOPED_TRACE(key);
@@ -158,7 +158,7 @@ TEST_F(MatchControl, ScreenErrorIgnoresEveryKeyButQuit) {
   EXPECT_FALSE(control().isBot1Enabled());
   EXPECT_FALSE(control().isBot2Enabled());
   EXPECT_EQ(control().getWallLength(), 50);
-  expectText("use ctrl + c to exit", 40, 29, kWhite);
+  expectText("use ctrl + c to exit", kThinColumns / 2 - 10, kThinRows / 2 + 4, kWhite);
   EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Got Keyboard Event"), 9);
 }
 
@@ -178,22 +178,23 @@ TEST_F(MatchControl, ADigitPressedDuringAMatchTakesEffectAtTheNextMatch) {
   EXPECT_EQ(bikeOfColor(kRed)->getType(), "bikeplayer");
 }
 
-// Grown to 5000 cells in the menu: space brings the size error, as it would have shown
-// at start-up, and no match.
+// Grown in the menu to a shape that no arena fits: space brings the size error, as it
+// would have shown at start-up, and no match.
 TEST_F(MatchControl, TerminalGrownPastTheLargestArenaGetsTheSizeErrorInsteadOfAMatch) {
   start();
   reach(MENU);
-  resize(100, 50);
+  resize(kThinColumns, kThinRows);
   step();
-  expectText("press SPACE to play", 41, 32, kWhite);
+  expectText("press SPACE to play", kThinColumns / 2 - 9, kThinRows - 1, kWhite);
   press(kSpace);
   EXPECT_EQ(state(), SCREEN_ERROR);
   EXPECT_TRUE(bikes().empty());
   EXPECT_EQ(countOf("wall"), 0);
   EXPECT_EQ(harness::countLogLines("MenuControl::changeState", "State is now GAME"), 0);
   step();
-  expectText("ERROR: Screen Size is too big. Please reduce the terminal window size and try again", 9, 25, kWhite);
-  expectText("use ctrl + c to exit", 40, 29, kWhite);
+  expectText("ERROR: Screen Size is too big. Please reduce the terminal window size and try again",
+             kThinColumns / 2 - 41, kThinRows / 2, kWhite);
+  expectText("use ctrl + c to exit", kThinColumns / 2 - 10, kThinRows / 2 + 4, kWhite);
   EXPECT_EQ(handle(kSpace), 0);
   resize(80, 24);
   step();
@@ -336,27 +337,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- quit -------------------------------------------------------------------------------
 
-// Ends the loop itself at its given step, so that a loop the key does not end still
-// comes back to the test.
-class StepLimit : public Object {
- public:
-  explicit StepLimit(int limit) : limit_(limit) { registerInterest(STEP_EVENT); }
-  int eventHandler(Event* event) override {
-    if (event->getType() == STEP_EVENT && ++steps >= limit_) {
-      GameManager::getInstance().setGameOver();
-    }
-    return 0;
-  }
-  int steps = 0;
-
- private:
-  int limit_;
-};
-
-timespec standingClock() { return timespec{1000, 0}; }
-
-int noSleep(unsigned int) { return 0; }
-
 struct QuitCase {
   const char* name;
   State screen;
@@ -374,7 +354,7 @@ class QuitKey : public MatchControl, public testing::WithParamInterface<QuitCase
 TEST_P(QuitKey, EndsTheLoopOnEveryScreenButInAMatch) {
   const QuitCase& c = GetParam();
   if (c.screen == SCREEN_ERROR) {
-    start(100, 50);
+    start(kThinColumns, kThinRows);
   } else {
     start();
   }
@@ -414,14 +394,16 @@ INSTANTIATE_TEST_SUITE_P(Screens, QuitKey,
 
 // --- the size error gives way -------------------------------------------------------------
 
-TEST_F(MatchControl, SizeErrorGivesWayToTheTitleOnceTheTerminalHasAtMost4999Cells) {
-  start(100, 50);
+// 6000 x 9 still has no arena of its shape (its largest within 4999 cells is 1333 x 2);
+// 71 x 70 is played whole.
+TEST_F(MatchControl, SizeErrorGivesWayToTheTitleOnceTheTerminalHasAnArena) {
+  start(kThinColumns, kThinRows);
   ASSERT_EQ(state(), SCREEN_ERROR);
   step();
-  resize(99, 51);
+  resize(6000, 9);
   step();
-  EXPECT_EQ(state(), SCREEN_ERROR) << "5049 cells are still too many";
-  expectText("use ctrl + c to exit", 39, 29, kWhite);
+  EXPECT_EQ(state(), SCREEN_ERROR) << "still no arena";
+  expectText("use ctrl + c to exit", 2990, 8, kWhite);
 
   resize(71, 70);
   step();
@@ -434,7 +416,9 @@ TEST_F(MatchControl, SizeErrorGivesWayToTheTitleOnceTheTerminalHasAtMost4999Cell
   EXPECT_EQ(art[0]->getPosition().getY(), 30);
   expectText("Press SPACE to start, CTRL + C to exit", 16, 40, kWhite);
   expectText(screen::kTitleKeys.text, 5, 42, kWhite);
-  EXPECT_EQ(nonBlankCells(), nonBlank("Press SPACE to start, CTRL + C to exit") + nonBlank(screen::kTitleKeys.text));
+  expectText("QUAZOR", 32, 30, screen::kCyan);
+  EXPECT_EQ(nonBlankCells(), nonBlank("Press SPACE to start, CTRL + C to exit") + nonBlank(screen::kTitleKeys.text) +
+                                 nonBlank("QUAZOR"));
   press(kSpace);
   EXPECT_EQ(state(), MENU);
 }

@@ -86,4 +86,36 @@ TEST_F(MatchControl, AMatchPausesWhileTheTerminalIsSmallerThanItsLayoutAndGoesOn
   EXPECT_EQ(harness::countLogLines("MenuControl::pause", "Match paused: the terminal is smaller than the match"), 2);
 }
 
+// On 200 x 50 the arena is 140 x 35 from (30, 7): the message stands over its middle.
+// A terminal that cuts the arena off, by a single column, pauses the match and asks for
+// the size that shows the arena whole: 170 x 42, the arena's far corner and one more.
+TEST_F(MatchControl, OnAMaximisedTerminalThePauseStandsOverTheArenaAndAsksForTheSizeThatShowsItWhole) {
+  start(200, 50);
+  reach(GAME);
+  step(3);
+  press('p');
+  step();
+  expectText(" PAUSED ", 96, 23, kWhite);
+  expectText(" press p to go on ", 91, 25, kWhite);
+  press('p');
+  ASSERT_FALSE(control().isPaused());
+
+  resize(169, 42);
+  step();
+  ASSERT_TRUE(control().isPaused());
+  EXPECT_FALSE(control().matchFits());
+  expectText(" PAUSED ", 95, 23, kWhite);
+  expectText(" make it at least 170 x 42 ", 86, 26, kWhite);
+  press('p');
+  EXPECT_TRUE(control().isPaused()) << "p does not go on while the arena is cut off";
+
+  resize(170, 42);
+  step();
+  EXPECT_TRUE(control().matchFits());
+  press('p');
+  EXPECT_FALSE(control().isPaused());
+  step();
+  EXPECT_EQ(state(), GAME);
+}
+
 }  // namespace

@@ -12,7 +12,9 @@ void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.columns << " x " 
 
 class ScreenSize : public MatchControl, public testing::WithParamInterface<SizeCase> {};
 
-TEST_P(ScreenSize, FiveThousandCellsOrMoreShowTheErrorScreen) {
+// Every terminal plays but one so long and thin that the largest arena of its shape
+// within 4999 cells has no cell inside its border.
+TEST_P(ScreenSize, OnlyATerminalWithoutAnArenaOfItsShapeShowsTheErrorScreen) {
   const SizeCase& c = GetParam();
   start(c.columns, c.rows);
   EXPECT_EQ(state(), c.tooLarge ? SCREEN_ERROR : TITLE);
@@ -31,14 +33,18 @@ TEST_P(ScreenSize, FiveThousandCellsOrMoreShowTheErrorScreen) {
   } else {
     expectText(prompt, w / 2 - 19, h / 2 + 5, kWhite);
     expectText(screen::kTitleKeys.text, w / 2 - 30, h / 2 + 7, kWhite);
-    EXPECT_EQ(nonBlankCells(), nonBlank(prompt) + nonBlank(screen::kTitleKeys.text));
+    // The title art, which the tests do not load, would be cut under 76 columns.
+    const int name = w < 76 ? nonBlank("QUAZOR") : 0;
+    EXPECT_EQ(nonBlankCells(), nonBlank(prompt) + nonBlank(screen::kTitleKeys.text) + name);
     press(kSpace);
     EXPECT_EQ(state(), MENU);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ScreenSize,
-                         testing::Values(SizeCase{100, 50, true}, SizeCase{250, 20, true}, SizeCase{125, 40, true},
+                         testing::Values(SizeCase{kThinColumns, kThinRows, true}, SizeCase{7000, 9, true},
+                                         SizeCase{5000, 16, false}, SizeCase{200, 50, false},
+                                         SizeCase{100, 50, false}, SizeCase{250, 20, false}, SizeCase{125, 40, false},
                                          SizeCase{99, 50, false}, SizeCase{71, 70, false}, SizeCase{80, 24, false}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
                            return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
@@ -58,12 +64,13 @@ class SizeErrorText : public MatchControl, public testing::WithParamInterface<Wr
 // Wider than the terminal, the first line of the message is broken at spaces onto
 // consecutive rows from the middle row on, each row centred; the second line keeps its
 // distance below the last of them, and is broken the same way on a terminal narrower
-// than itself.
+// than itself. Terminals of these widths all have an arena, so the error screen is drawn
+// here by itself, on a blank screen, as the controller has it draw on the size error.
 TEST_P(SizeErrorText, FirstLineBreaksAtSpacesOntoCentredRowsWhenTheTerminalIsNarrower) {
   const WrapCase& c = GetParam();
   start(c.columns, c.rows);
-  ASSERT_EQ(state(), SCREEN_ERROR);
-  step();
+  GraphicsManager::getInstance().swapBuffers();
+  SizeErrorScreen().draw(control());
   const int w = c.columns;
   const int h = c.rows;
   int row = h / 2;

@@ -25,12 +25,16 @@ TEST_P(TitleLayout, NoTextCoversAnotherAndThePromptStandsWhole) { checkLayout();
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, TitleLayout,
+    // Under 76 columns the title picture would be cut: the game's name stands in for it.
     testing::Values(LayoutCase{TITLE, 80, 24, {screen::kTitleKeys.text}},
-                    LayoutCase{TITLE, 61, 18, {screen::kTitleKeys.text}},
-                    LayoutCase{TITLE, 60, 18, {"Player 1: arrow keys   Player 2: w a s d", "p: pause   q: quit"}},
+                    LayoutCase{TITLE, 76, 24, {screen::kTitleKeys.text}},
+                    LayoutCase{TITLE, 75, 24, {screen::kTitleKeys.text, "QUAZOR"}},
+                    LayoutCase{TITLE, 61, 18, {screen::kTitleKeys.text, "QUAZOR"}},
+                    LayoutCase{TITLE, 60, 18,
+                               {"Player 1: arrow keys   Player 2: w a s d", "p: pause   q: quit", "QUAZOR"}},
                     LayoutCase{TITLE, 80, 14, {screen::kTitleKeys.text}}, LayoutCase{TITLE, 80, 12, {}},
-                    LayoutCase{TITLE, 80, 10, {}}, LayoutCase{TITLE, 40, 3, {}}, LayoutCase{TITLE, 30, 10, {}},
-                    LayoutCase{TITLE, 1, 1, {}}),
+                    LayoutCase{TITLE, 80, 10, {}}, LayoutCase{TITLE, 40, 3, {"QUAZOR"}},
+                    LayoutCase{TITLE, 30, 10, {"QUAZOR"}}, LayoutCase{TITLE, 1, 1, {}}),
     layoutCaseName);
 
 }  // namespace

@@ -89,7 +89,8 @@ class GameSession {
   bool toMatch();
   // Takes a freshly started game to the screen: the match with all four bikes; the
   // game-over screen through a match of player 1 alone, who rides into the right border.
-  // The size error needs a terminal of 5000 cells or more.
+  // The size error needs a terminal of 5000 cells or more so long and low (or tall and
+  // narrow) that no arena of its shape within 4999 cells has a cell inside its border.
   bool reach(Screen screen);
 
   // Sends CTRL + C and waits for the game to end.

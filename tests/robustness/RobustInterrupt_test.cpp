@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, CtrlC,
                          testing::Values(InterruptCase{Screen::Title, 80, 24}, InterruptCase{Screen::Menu, 80, 24},
                                          InterruptCase{Screen::Match, 80, 24},
                                          InterruptCase{Screen::GameOver, 40, 12},
-                                         InterruptCase{Screen::SizeError, 100, 50}),
+                                         InterruptCase{Screen::SizeError, 6000, 9}),
                          [](const testing::TestParamInfo<InterruptCase>& info) {
                            return std::string(robust::screenName(info.param.screen));
                          });

@@ -99,7 +99,7 @@ TEST_P(KeyFlood, KeysAreTakenManyAStepAndTheGameStillAnswers) {
 INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyFlood,
                          testing::Values(FloodCase{Screen::Title, 80, 24}, FloodCase{Screen::Menu, 80, 24},
                                          FloodCase{Screen::Match, 80, 24}, FloodCase{Screen::GameOver, 40, 12},
-                                         FloodCase{Screen::SizeError, 100, 50}),
+                                         FloodCase{Screen::SizeError, 6000, 9}),
                          [](const testing::TestParamInfo<FloodCase>& info) {
                            return std::string(robust::screenName(info.param.screen));
                          });

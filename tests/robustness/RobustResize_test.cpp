@@ -22,9 +22,9 @@ struct Size {
   int rows;
 };
 
-// Smaller, a single cell, larger than the game would start in (5000 cells or more), and
-// back to the start.
-const std::vector<Size> kResizes = {{40, 12}, {1, 1}, {250, 80}, {80, 24}};
+// Smaller, a single cell, larger than the world's largest arena (5000 cells or more),
+// so long and low that no arena of its shape fits, and back to the start.
+const std::vector<Size> kResizes = {{40, 12}, {1, 1}, {250, 80}, {6000, 9}, {80, 24}};
 
 const std::string kResizeKey = "key pressed --------- 410";
 

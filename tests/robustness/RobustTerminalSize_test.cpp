@@ -1,7 +1,9 @@
 // The game at terminal sizes from a single cell to far beyond the largest arena. On
 // tiny terminals only the bikes whose corner has room inside the border take part (none
-// on 1 x 1, two on 10 x 5), and every drawing call of the screens meets positions
-// outside the terminal.
+// on 1 x 1, nor on 10 x 5, whose five rows put every corner on the border), and every
+// drawing call of the screens meets positions outside the terminal. Terminals of more
+// than 4999 cells play on an arena of their shape inside them; only one so long and low
+// that no such arena has a cell inside its border gets the size error.
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,8 @@ TEST_P(PlayableSize, GoesThroughTitleMenuAndAFourBikeMatchAndEndsOnCtrlC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlayableSize,
-                         testing::Values(Size{1, 1, 0}, Size{10, 5, 2}, Size{20, 10, 4}, Size{80, 24, 4},
-                                         Size{99, 50, 4}),
+                         testing::Values(Size{1, 1, 0}, Size{10, 5, 0}, Size{20, 10, 4}, Size{80, 24, 4},
+                                         Size{99, 50, 4}, Size{100, 50, 4}, Size{250, 80, 4}),
                          sizeName);
 
 class OversizedTerminal : public testing::TestWithParam<Size> {};
@@ -75,6 +77,6 @@ TEST_P(OversizedTerminal, ShowsTheSizeErrorIgnoresEveryKeyAndEndsOnCtrlC) {
   EXPECT_EQ(game.reports(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OversizedTerminal, testing::Values(Size{100, 50}, Size{250, 80}), sizeName);
+INSTANTIATE_TEST_SUITE_P(Sizes, OversizedTerminal, testing::Values(Size{6000, 9}, Size{9000, 14}), sizeName);
 
 }  // namespace
