@@ -399,6 +399,67 @@ TEST_F(Joined, ATerminalThatStopsReadingNeitherStallsTheGameNorTheOthers) {
   EXPECT_TRUE(graphics_->hasTerminal(fine));
 }
 
+// Bytes waiting to be read on a terminal, seen through another description of it.
+int waiting(int fd) {
+  int bytes = 0;
+  return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// A terminal that sends a flood of keys (a paste, or a guest's script) gets its share
+// of a step and no more; the rest comes in the steps after, in order, and every other
+// terminal's keys are taken in the same step as the flood's first share.
+TEST_F(Joined, AFloodOfKeysIsTakenAShareAStepAndHoldsUpNoOtherTerminal) {
+  Pty flooding(80, 24);
+  Pty other(80, 24);
+  const int flooder = graphics_->addTerminal(flooding.slave(), "xterm-256color");
+  const int second = graphics_->addTerminal(other.slave(), "xterm-256color");
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(stepUntil([&] { return recorder_->received.size() >= 2; }));
+  recorder_->received.clear();
+
+  const int flood = 3 * MAX_CODES_PER_STEP + 100;
+  flooding.type(std::string(static_cast<size_t>(flood), 'x'));
+  other.type("y");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepWaitMs);
+  while ((waiting(flooding.watch()) < flood || waiting(other.watch()) < 1) &&
+         std::chrono::steady_clock::now() < deadline) {
+    usleep(1000);
+  }
+  ASSERT_EQ(waiting(flooding.watch()), flood);
+
+  const std::string floodKey = "key " + std::to_string(flooder) + " " + std::to_string('x');
+  const std::string otherKey = "key " + std::to_string(second) + " " + std::to_string('y');
+  std::vector<int> perStep;
+  bool otherInFirstStep = false;
+  int taken = 0;
+  while (taken < flood && std::chrono::steady_clock::now() < deadline) {
+    InputManager::getInstance().getInput();
+    int step = 0;
+    for (const std::string& event : recorder_->received) {
+      if (event == floodKey) {
+        ++step;
+      } else if (event == otherKey) {
+        otherInFirstStep = perStep.empty();
+      } else {
+        ADD_FAILURE() << "unexpected " << event;
+      }
+    }
+    recorder_->received.clear();
+    if (step > 0) {
+      perStep.push_back(step);
+      taken += step;
+    }
+  }
+  EXPECT_EQ(taken, flood);
+  ASSERT_FALSE(perStep.empty());
+  EXPECT_EQ(perStep.front(), MAX_CODES_PER_STEP) << "the whole flood was waiting";
+  for (const int step : perStep) {
+    EXPECT_LE(step, MAX_CODES_PER_STEP);
+  }
+  EXPECT_GE(perStep.size(), 4U);
+  EXPECT_TRUE(otherInFirstStep) << "the other terminal's key waited behind the flood";
+}
+
 TEST(JoinedEvents, TheTerminalTagIsTakenByTheInputManager) {
   const InputManager& input = InputManager::getInstance();
   EXPECT_TRUE(input.isValid(TERMINAL_EVENT));

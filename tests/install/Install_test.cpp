@@ -187,6 +187,12 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
       for (const char* option : {"\n  --host ", "\n  --join ", "\n  --watch "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
+      // Inviting a friend by an SSH key, and what such a key runs.
+      EXPECT_EQ(lines.at(1), "       quazor --invite FILE.pub [NAME] | --invites | --uninvite NAME");
+      for (const char* option : {"\n  --invite FILE.pub [NAME]\n", "\n  --invites ", "\n  --uninvite NAME\n",
+                                 "\n  --guest "}) {
+        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+      }
       EXPECT_NE(result.out.find("The arena fits the smaller\nterminal of those who play."), std::string::npos);
       break;
     }
@@ -577,9 +583,14 @@ TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
   EXPECT_NE(text("NAME").find("quazor - "), std::string::npos) << text("NAME");
   EXPECT_NE(text("SYNOPSIS").find("quazor [--host | --join | --watch | --help | --version]"), std::string::npos)
       << text("SYNOPSIS");
-  for (const char* option : {"--host", "--join", "--watch", "-h, --help", "--version"}) {
+  EXPECT_NE(text("SYNOPSIS").find("quazor --invite FILE.pub [NAME] | --invites | --uninvite NAME"),
+            std::string::npos)
+      << text("SYNOPSIS");
+  for (const char* option : {"--host", "--join", "--watch", "--invite FILE.pub [NAME]", "--invites",
+                             "--uninvite NAME", "--guest", "-h, --help", "--version"}) {
     EXPECT_TRUE(page_.entry("OPTIONS", option)) << option;
   }
+  EXPECT_NE(text("DESCRIPTION").find("   Inviting a friend\n"), std::string::npos) << "no steps for inviting";
   // What size a hosted game takes, and whom it is open to.
   const std::optional<installed::ManEntry> host = page_.entry("OPTIONS", "--host");
   ASSERT_TRUE(host);
@@ -592,6 +603,11 @@ TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
   EXPECT_NE(security.find("a joining player logs in as the host's user"), std::string::npos) << security;
   EXPECT_NE(security.find("a folder that only that user may enter"), std::string::npos) << security;
   EXPECT_NE(security.find("refuses, and logs, any of another user id"), std::string::npos) << security;
+  // What an invited key can and cannot do.
+  for (const char* words : {"An invited key is no login.", "A guest can join the game you host and play in it",
+                            "A guest cannot get a shell or run a command"}) {
+    EXPECT_NE(security.find(words), std::string::npos) << words << "\n" << security;
+  }
   for (const std::string& name : installed::kVariables) {
     EXPECT_TRUE(page_.entry("ENVIRONMENT", name)) << name;
   }

@@ -343,6 +343,8 @@ TEST(DebianPackage, NamesItsSectionVersionMaintainerDependenciesAndDescription) 
   // A hosted game and the terminals that join it need no tmux.
   EXPECT_EQ(field(package, "Recommends"), "");
   EXPECT_EQ(depends.find("tmux"), std::string::npos) << depends;
+  // Inviting a friend by an SSH key needs OpenSSH; playing does not.
+  EXPECT_EQ(field(package, "Suggests"), "openssh-client, openssh-server");
 
   // A short description on the first line, then the long one, every line within 80
   // columns.
