@@ -343,12 +343,15 @@ TEST_P(Match, EndsWithTheWinnerBannerAndSpaceGoesBackToTheTitle) {
   toMenu();
   press({"Space"});
   press(c.steering);
-  ASSERT_TRUE(tmux().waitUntil([&](const std::string& screen) { return screen.find('#') != std::string::npos; },
-                               kWait))
+  // The border closes the arena: its top and bottom rows in one capture (the first frame
+  // is written from the top, so a capture may catch it half written).
+  ASSERT_TRUE(tmux().waitUntil(
+      [&](const std::string&) {
+        const Rows arena = tmux().rows();
+        return arena.size() == 24 && arena[0] == std::string(80, '#') && arena[23] == std::string(80, '#');
+      },
+      kWait))
       << tmux().screen();
-  const Rows arena = tmux().rows();
-  EXPECT_EQ(arena[0], std::string(80, '#'));
-  EXPECT_EQ(arena[23], std::string(80, '#'));
 
   ASSERT_TRUE(waitForTextAt("GAME OVER", 36, 12)) << tmux().screen();
   ASSERT_TRUE(waitForTextAt(c.banner, 33, 14)) << tmux().screen();
@@ -499,10 +502,15 @@ TEST_F(Game, AMatchStartedAfterAResizeIsPlayedInsideTheTerminalAsItIsThen) {
     int x;
     int y;
   } starts[] = {{kGreen, 2, 4}, {kRed, 57, 15}, {kBlue, 2, 15}, {kYellow, 57, 4}};
+  // The match's first frame redraws the whole screen from the top, so a capture may catch
+  // it half written: the frame is whole once its last row, the border's bottom, stands.
   e2e::Grid grid;
   const bool lined = tmux().waitUntil(
       [&](const std::string&) {
         grid = tmux().cells();
+        if (grid.size() != 20 || textOf(grid)[19] != std::string(60, '#')) {
+          return false;
+        }
         for (const auto& s : starts) {
           const e2e::Cell& cell = grid[static_cast<size_t>(s.y)][static_cast<size_t>(s.x)];
           if (cell.ch == ' ' || cell.ch == '#' || cell.foreground != s.color) {
@@ -512,11 +520,10 @@ TEST_F(Game, AMatchStartedAfterAResizeIsPlayedInsideTheTerminalAsItIsThen) {
         return true;
       },
       kWait);
-  ASSERT_TRUE(lined) << "not every bike started in its corner:\n" << tmux().screen();
+  ASSERT_TRUE(lined) << "no whole frame with every bike in its corner and the border's bottom:\n"
+                     << tmux().screen();
   const Rows rows = textOf(grid);
-  for (int y : {0, 19}) {
-    EXPECT_EQ(rows[static_cast<size_t>(y)], std::string(60, '#')) << "row " << y;
-  }
+  EXPECT_EQ(rows[0], std::string(60, '#')) << "row 0";
   for (int y = 0; y < 20; ++y) {
     EXPECT_EQ(rows[static_cast<size_t>(y)][0], '#') << y;
     EXPECT_EQ(rows[static_cast<size_t>(y)][59], '#') << y;
