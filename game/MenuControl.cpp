@@ -11,7 +11,6 @@
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
-#include <brimstack/ResourceManager.h>
 #include <brimstack/Sprite.h>
 #include "MatchSetup.h"
 #include "Seats.h"
@@ -23,8 +22,6 @@ using namespace brimstack;
 namespace {
 
 constexpr int kEndSteps = 33;
-// The width of the title picture the game ships, for a run without it.
-constexpr int kTitleArtWidth = 76;
 constexpr int kMaxWallLength = MAX_WALL_LIFETIME;
 
 constexpr int kKeyPlayer1 = '1';
@@ -73,10 +70,7 @@ void MenuControl::readScreenSize() {
 // world (see MatchSetup::arenaFor).
 bool MenuControl::screenTooLarge() const { return !MatchSetup::arenaFor(screenWidth, screenHeight); }
 
-bool MenuControl::titleArtFits() const {
-  const Sprite* const picture = ResourceManager::getInstance().getSprite("title");
-  return screenWidth >= (picture != nullptr ? picture->getWidth() : kTitleArtWidth);
-}
+bool MenuControl::titleArtFits() const { return screenWidth >= titleArtWidth; }
 
 // Where the picture would be cut, it is hidden and the title screen names the game in
 // plain letters instead.
@@ -118,10 +112,15 @@ void MenuControl::changeState(State newState) {
       deleteObjects();
       log.log("MenuControl::changeState", "State is now MENU");
       break;
-    case TITLE:
+    case TITLE: {
       deleteObjects();
-      (new BikeArt(Position(screenWidth / 2, screenHeight / 2 - 5), "title"))->setShown(titleArtFits());
+      auto* const art = new BikeArt(Position(screenWidth / 2, screenHeight / 2 - 5), "title");
+      // The width comes from the art's own look-up: another look-up would log again.
+      const Sprite* const picture = art->getSprite();
+      titleArtWidth = picture != nullptr ? picture->getWidth() : kTitleArtWidth;
+      art->setShown(titleArtFits());
       break;
+    }
     case GAME_OVER:
       deleteObjects();
       break;

@@ -98,6 +98,10 @@ class MenuControl : public brimstack::Object {
   // The bikes alive in the match and the winner decided from them.
   MatchResult result;
   int blinkCounter = 33;
+  // The title picture's width, as the title art last looked it up; the shipped
+  // picture's width where it has none.
+  static constexpr int kTitleArtWidth = 76;
+  int titleArtWidth = kTitleArtWidth;
   int blinkPeriod = 33;
   int wallLength = 50;
   bool paused = false;
