@@ -326,6 +326,38 @@ INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalLeaves,
                                          Leaving{"CtrlBackslash", {"C-\\"}, 1}, Leaving{"HangUp", {}, 1}),
                          [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
+// The hosted game's lines of a join and of a leave are written when they happen, each
+// once: none before the join, no leave while the terminal plays, and the leave after
+// the join, steps later.
+TEST_F(JoinedTerminals, TheJoinAndLeaveLinesComeOnlyWhenTheyHappen) {
+  const std::string joinedLine = "Message: \t TerminalListener::poll() \t\t\t\t\t\tterminal 1 joined as a player, TERM vt100 (process ";
+  const std::string leftLine = "Message: \t HostedGame::eventHandler() \t\t\t\t\t\tterminal 1 left the game\n";
+  const std::string stepLine = "Message: \t GameManager::run() \t\t\t\t\t\tRun step ";
+  host();
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), stepLine) >= 10; })) << log();
+  EXPECT_EQ(countOf(log(), " joined as a "), 0);
+  EXPECT_EQ(countOf(log(), " left the game"), 0);
+
+  Terminal& friendly = join(80, 24, "vt100");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  const int stepsAtJoin = countOf(log(), stepLine);
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), stepLine) >= stepsAtJoin + 10; }));
+  EXPECT_EQ(countOf(log(), joinedLine), 1) << log();
+  EXPECT_EQ(countOf(log(), " joined as a "), 1);
+  EXPECT_EQ(countOf(log(), " left the game"), 0);
+
+  friendly.tmux().keys({"q"});
+  EXPECT_EQ(friendly.status(), 0) << friendly.err();
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), leftLine) == 1; })) << log();
+  const std::string text = log();
+  const size_t joinedAt = text.find(joinedLine);
+  const size_t leftAt = text.find(leftLine);
+  ASSERT_LT(joinedAt, leftAt);
+  EXPECT_GE(countOf(text.substr(joinedAt, leftAt - joinedAt), stepLine), 10);
+  EXPECT_EQ(countOf(text, " left the game"), 1);
+  EXPECT_EQ(countOf(text, " joined as a "), 1);
+}
+
 // A game that dies cannot give the terminal back: the joining command puts the modes
 // back itself and says what is left to do.
 TEST_F(JoinedTerminals, AJoinedTerminalOfAGameThatDiesIsToldSo) {
