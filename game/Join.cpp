@@ -6,7 +6,8 @@
 //
 // Status 0 when the game gave the terminal back (its player left with q, or the game
 // ended), 1 after CTRL + C, CTRL + \ or a hang-up, and 1 with one line on standard error
-// for every failure, a game that ended without giving the terminal back among them.
+// for every failure, a game that ended without giving the terminal back among them (the
+// terminal is then set right from its type's terminfo entry).
 
 #include <errno.h>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <brimstack/TerminalLender.h>
 #include <brimstack/TerminalListener.h>
 #include <brimstack/TerminalRequest.h>
+#include <brimstack/TerminalReset.h>
 
 using namespace brimstack;
 
@@ -180,7 +182,11 @@ int main(int argc, char** argv) {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   if (!lender.wasGivenBack()) {
     // A game that died, or could not write to this terminal: its screen may still be
-    // the game's.
+    // the game's, which this program puts right itself as far as the terminal's type
+    // says how.
+    if (TerminalReset::reset(STDOUT_FILENO, term)) {
+      return fail("the hosted game has gone; this terminal is set right again");
+    }
     return fail("the hosted game ended without giving this terminal back; type reset to set it right");
   }
   return status;

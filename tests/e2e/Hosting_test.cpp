@@ -358,20 +358,43 @@ TEST_F(JoinedTerminals, TheJoinAndLeaveLinesComeOnlyWhenTheyHappen) {
   EXPECT_EQ(countOf(text, " joined as a "), 1);
 }
 
-// A game that dies cannot give the terminal back: the joining command puts the modes
-// back itself and says what is left to do.
-TEST_F(JoinedTerminals, AJoinedTerminalOfAGameThatDiesIsToldSo) {
+// A game that dies cannot give the terminal back: the joining command sets it right
+// itself, modes and screen, from its type's terminfo entry, and says the game has gone.
+class JoinedTerminalOfAGameThatDies : public JoinedTerminals, public testing::WithParamInterface<const char*> {};
+
+TEST_P(JoinedTerminalOfAGameThatDies, IsSetRightByTheJoiningCommand) {
   host();
-  Terminal& friendly = join(80, 24, "vt100");
+  Terminal& friendly = join(80, 24, GetParam());
   ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  // In the menu the game has asked for mouse reports and the keypad's codes.
+  friendly.tmux().keys({"Space"});
+  ASSERT_TRUE(friendly.tmux().waitFor(kMenuPrompt, kWait)) << friendly.tmux().screen();
   const std::vector<pid_t> games = gamePids();
   ASSERT_EQ(games.size(), 1U);
   ASSERT_EQ(kill(games.front(), SIGKILL), 0);
   EXPECT_EQ(friendly.status(), 1);
-  EXPECT_EQ(friendly.err(),
-            "quazor: the hosted game ended without giving this terminal back; type reset to set it right\n");
+  EXPECT_EQ(friendly.err(), "quazor: the hosted game has gone; this terminal is set right again\n");
   EXPECT_EQ(friendly.modesAfter(), friendly.modesBefore());
+  ASSERT_TRUE(friendly.tmux().waitFor("round 1 over", kWait)) << friendly.tmux().screen();
+  EXPECT_EQ(friendly.tmux().format("#{alternate_on}"), "0");
+  EXPECT_EQ(friendly.tmux().format("#{cursor_flag}"), "1");
+  EXPECT_EQ(friendly.tmux().format("#{keypad_flag}#{keypad_cursor_flag}"), "00");
+  EXPECT_EQ(friendly.tmux().format("#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}"), "000");
+  // The game's picture is gone, and the shell's next line starts in the first column.
+  const std::string screen = friendly.tmux().screen();
+  EXPECT_EQ(screen.find("SPACE"), std::string::npos) << screen;
+  EXPECT_NE(("\n" + screen).find("\nround 1 over"), std::string::npos) << screen;
 }
+
+// An xterm (a second screen, the mouse switched by its own capability), screen (mouse
+// reports without one) and a vt100 (no second screen: its screen is cleared).
+INSTANTIATE_TEST_SUITE_P(Types, JoinedTerminalOfAGameThatDies,
+                         testing::Values("xterm-256color", "screen-256color", "vt100"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 // The engine reads a joined terminal's size every step: nothing needs to pass it on.
 TEST_F(JoinedTerminals, AJoinedTerminalsNewSizeReachesTheGame) {
