@@ -35,8 +35,12 @@ void DeferredObjectList::clear() {
 // of at least twice as many slots, so that each question costs the same however many
 // were noted.
 void DeferredObjectList::settleNow() const {
-  if (pending_.size() == 1) {
-    list_.remove(pending_.front());
+  // A few removals are cheaper one by one than through the table, whose every question
+  // costs more than a comparison.
+  if (pending_.size() <= kOneByOne) {
+    for (Object* const object : pending_) {
+      list_.remove(object);
+    }
     pending_.clear();
     return;
   }
@@ -72,6 +76,9 @@ void DeferredObjectList::settleNow() const {
     return true;
   });
   pending_.clear();
+  // Emptied, so that copying the list does not copy the table.
+  keys_.clear();
+  times_.clear();
 }
 
 }  // namespace brimstack

@@ -1,6 +1,7 @@
 #ifndef BRIMSTACK_DEFERREDOBJECTLIST_H
 #define BRIMSTACK_DEFERREDOBJECTLIST_H
 
+#include <cstddef>
 #include <vector>
 
 #include "ObjectList.h"
@@ -45,12 +46,14 @@ class DeferredObjectList {
 
   // A slot of the settling's table that holds no pointer.
   static constexpr int kFree = -1;
+  // Up to this many noted removals are carried out one by one.
+  static constexpr std::size_t kOneByOne = 8;
 
   mutable ObjectList list_;
   // The noted removals, in the order they were noted.
   mutable std::vector<Object*> pending_;
-  // Settling's table: each noted pointer once, with the removals it has left (kept
-  // between settlings, so that their room is reused).
+  // Settling's table: each noted pointer once, with the removals it has left; emptied
+  // after each settling, its room kept for the next.
   mutable std::vector<Object*> keys_;
   mutable std::vector<int> times_;
 };

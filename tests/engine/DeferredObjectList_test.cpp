@@ -97,6 +97,15 @@ TEST(DeferredObjectList, RemovalsNotedInARowLeaveWhatRemovingEachAtOnceLeaves) {
       {"a removed pointer inserted again stays", {1, 2, 3}, {{REMOVE, 2}, {REMOVE, 3}, {INSERT, 2}, {EMPTY, 0}}},
       {"emptiness while removals wait", {1, 2, 3},
        {{REMOVE, 1}, {EMPTY, 0}, {REMOVE, 9}, {EMPTY, 0}, {REMOVE, 2}, {EMPTY, 0}, {REMOVE, 3}, {EMPTY, 0}}},
+      // Past a few removals at once the list is settled through a table of pointers.
+      {"many at once: held twice, absent, null",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 4, 0, 11, 0, 12},
+       {{REMOVE, 4}, {REMOVE, 4}, {REMOVE, 4}, {REMOVE, 0}, {REMOVE, 13}, {REMOVE, 14}, {REMOVE, 2}, {REMOVE, 6},
+        {REMOVE, 8}, {REMOVE, 10}, {REMOVE, 12}, {REMOVE, 1}, {EMPTY, 0}, {INSERT, 13}, {INSERT, 4}}},
+      {"many at once, then all the rest",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       {{REMOVE, 12}, {REMOVE, 1}, {REMOVE, 11}, {REMOVE, 2}, {REMOVE, 10}, {REMOVE, 3}, {REMOVE, 9}, {REMOVE, 4},
+        {REMOVE, 8}, {REMOVE, 5}, {EMPTY, 0}, {REMOVE, 7}, {EMPTY, 0}, {REMOVE, 6}, {EMPTY, 0}}},
       {"emptiness when absent pointers made up the count", {1, 2},
        {{REMOVE, 8}, {REMOVE, 9}, {EMPTY, 0}, {REMOVE, 1}, {REMOVE, 2}, {EMPTY, 0}}},
   };
@@ -162,12 +171,17 @@ TEST(DeferredObjectList, RandomRunsMatchRemovingAtOnce) {
     for (int i = 0; i < length; ++i) {
       before.push_back(static_cast<int>(random() % static_cast<unsigned>(ids)));
     }
+    // Runs of removals between the other operations, short and long, so that the list
+    // is settled both one removal at a time and through the table.
     std::vector<Step> steps;
-    const int count = static_cast<int>(random() % 120);
+    const int count = static_cast<int>(random() % 40);
     for (int i = 0; i < count; ++i) {
       const unsigned roll = random() % 10;
       const Op op = roll < 6 ? REMOVE : roll < 8 ? INSERT : roll < 9 ? EMPTY : READ;
-      steps.push_back({op, static_cast<int>(random() % static_cast<unsigned>(ids + 5))});
+      const int times = op == REMOVE ? 1 + static_cast<int>(random() % 30) : 1;
+      for (int j = 0; j < times; ++j) {
+        steps.push_back({op, static_cast<int>(random() % static_cast<unsigned>(ids + 5))});
+      }
     }
     expectSameAsAtOnce(before, steps);
     if (testing::Test::HasFailure()) {
