@@ -1,6 +1,5 @@
 #include "WorldManager.h"
 
-
 #include "EventCollision.h"
 #include "EventOut.h"
 #include "GameManager.h"
