@@ -20,7 +20,7 @@
 #include "Measure.h"
 #include "MenuControl.h"
 #include "PseudoTerminal.h"
-#include <brimstack/ResourceManager.h>
+#include "Sprites.h"
 #include "Stepper.h"
 #include <brimstack/WorldManager.h>
 
@@ -31,23 +31,6 @@ namespace bench {
 namespace {
 
 constexpr double kFrameMs = FRAME_TIME_MS;
-
-void loadSprites() {
-  struct SpriteFile {
-    const char* label;
-    const char* file;
-  };
-  const SpriteFile sprites[] = {
-      {"whiteBike", "spr-bike-white.txt"},   {"blueBike", "spr-bike-blue.txt"}, {"greenBike", "spr-bike-green.txt"},
-      {"redBike", "spr-bike-red.txt"},       {"yellowBike", "spr-bike-yellow.txt"}, {"title", "spr-quazor.txt"},
-  };
-  const std::string folder = std::string(QUAZOR_SOURCE_DIR) + "/sprites/";
-  for (const SpriteFile& sprite : sprites) {
-    if (std::filesystem::exists(folder + sprite.file)) {
-      ResourceManager::getInstance().loadSprite(folder + sprite.file, sprite.label);
-    }
-  }
-}
 
 Result play(const Scenario& scenario, const std::string& keepLogs) {
   char folder[] = "/tmp/quazor-bench-XXXXXX";

@@ -1,19 +1,25 @@
-// Joined-terminals benchmark. The step of a real match (80 x 24, both players and both
-// computer bikes, real curses, the real log) served to terminal 0 alone, against the same
-// step served to terminal 0 and three joined terminals (pseudo-terminals of 80 x 24),
-// one of which is never read, as when a player's ssh client is stopped. The loop is
-// stepped as GameManager::run steps it, its work timed, the frame not slept out.
+// Joined-terminals benchmark. Scripted matches through the real engine and game (both
+// players steered, both computer bikes, wall length 50, real curses, the real log or
+// none), match after match, on a terminal 0 of 80 x 24 or 200 x 50, served alone or
+// with 1, 3 or 8 joined terminals of the same size (pseudo-terminals added through
+// GraphicsManager::addTerminal, whose output threads drain). One more case joins 3 and
+// leaves one of them unread, as when a player's ssh client is stopped. The loop is
+// stepped as GameManager::run steps it (Stepper), its work timed, the frame not slept
+// out; only match steps count, from the step that starts a match to the one that enters
+// game over, and the benchmark plays on through game over, title and menu into the next
+// match until it has measured enough of them.
 //
-// Printed for each case: the median, 99th percentile and slowest step work against the
-// 33 ms frame, and how many of the measured steps found the stopped terminal behind
-// (skipping frames) or already dropped.
+// Printed for each case: the match steps measured and the matches ended, the median,
+// 99th percentile and slowest step work against the 33 ms frame, and, where one is left
+// unread, how many of the measured steps found that terminal behind (skipping frames) or
+// already dropped.
 //
-// Every case runs in a child process of its own, in a fresh temporary directory, with
-// fresh singletons; the child sends one result line back through a pipe.
+// Every case runs in a child process of its own, in a fresh temporary directory that it
+// removes at the end, with fresh singletons; the child sends one result line back
+// through a pipe.
 //
-// Usage: terminals [STEPS]
+// Usage: terminals [MATCH_STEPS]
 
-#include <fcntl.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -21,70 +27,42 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "Child.h"
-#include "LoopStep.h"
+#include "Keys.h"
 #include "Measure.h"
+#include "MenuControl.h"
+#include "PseudoTerminal.h"
+#include "Scenarios.h"
+#include "Sprites.h"
+#include "Stepper.h"
 #include <brimstack/Box.h>
-#include <brimstack/Clock.h>
-#include <brimstack/EventStep.h>
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
-#include <brimstack/InputManager.h>
+#include <brimstack/JoinedTerminal.h>
 #include <brimstack/LogManager.h>
-#include "MenuControl.h"
 #include <brimstack/WorldManager.h>
 
 using namespace brimstack;
 
 namespace {
 
-// A pseudo-terminal of 80 x 24; its output is drained by a thread unless it is to stall.
-struct Pty {
-  int master = -1;
-  int slave = -1;
+struct Case {
+  int joined;
+  int columns;
+  int rows;
+  bool logOff;
+  bool oneUnread;  // the last terminal joined is never read
 };
 
-Pty openTerminal(bool drained) {
-  Pty pty;
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 24;
-  if (openpty(&pty.master, &pty.slave, nullptr, nullptr, &size) != 0) {
-    std::perror("terminals: pseudo-terminal");
-    _exit(2);
-  }
-  if (drained) {
-    const int reader = pty.master;
-    std::thread([reader] {
-      char buffer[65536];
-      while (read(reader, buffer, sizeof buffer) > 0) {
-      }
-    }).detach();
-  }
-  return pty;
-}
-
-void type(int master, const std::string& bytes) {
-  if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::perror("terminals: typing");
-    _exit(2);
-  }
-  for (int waited = 0; waited < 5000; ++waited) {
-    int pending = 0;
-    ioctl(STDIN_FILENO, FIONREAD, &pending);
-    if (pending >= static_cast<int>(bytes.size())) {
-      return;
-    }
-    usleep(1000);
-  }
-}
-
 struct Result {
+  int steps = 0;
+  int matches = 0;
   double median = 0;
   double p99 = 0;
   double slowest = 0;
@@ -92,109 +70,173 @@ struct Result {
   int dropped = 0;
 };
 
-Result play(int joined, int steps) {
+// Safety net: no case needs this many loop steps per match step measured.
+constexpr int kMaxStepsPerMatchStep = 4;
+
+// A pseudo-terminal of the given size, whose output a thread drains unless it is to
+// stall; returns the side the game writes to.
+int joinedTerminal(int columns, int rows, bool drained) {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    std::perror("terminals: pseudo-terminal");
+    _exit(2);
+  }
+  if (drained) {
+    std::thread([master] {
+      char buffer[65536];
+      while (read(master, buffer, sizeof buffer) > 0) {
+      }
+    }).detach();
+  }
+  return slave;
+}
+
+Result play(const Case& c, int matchSteps) {
   char folder[] = "/tmp/quazor-terminals-XXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
     std::perror("terminals: temporary directory");
     _exit(2);
   }
+  if (c.logOff) {
+    setenv(LOG_LIMIT_VARIABLE, LOG_OFF, 1);
+  }
   setenv("TERM", "xterm-256color", 1);
   unsetenv("LINES");
   unsetenv("COLUMNS");
-  const Pty own = openTerminal(true);
-  const int keyboard = dup(own.master);
-  dup2(own.slave, STDIN_FILENO);
-  dup2(own.slave, STDOUT_FILENO);
-  close(own.slave);
+  bench::PseudoTerminal terminal(c.columns, c.rows);
 
+  // Start-up as the program entry and GameManager::startUp perform it.
   GameManager::getInstance();
   LogManager::getInstance();
+  bench::loadSprites();
   GraphicsManager& graphics = GraphicsManager::getInstance();
   WorldManager& world = WorldManager::getInstance();
-  world.setBoundry(Box(Position(0, 0), graphics.getHorizontal(), graphics.getVertical()));
-  world.setView(Box(Position(0, 0), graphics.getHorizontal(), graphics.getVertical()));
+  for (int twice = 0; twice < 2; ++twice) {
+    world.setBoundry(Box(Position(0, 0), graphics.getHorizontal(), graphics.getVertical()));
+    world.setView(Box(Position(0, 0), graphics.getHorizontal(), graphics.getVertical()));
+  }
   MenuControl* const control = new MenuControl;
-  InputManager::getInstance();
 
-  int stalled = -1;
-  for (int i = 0; i < joined; ++i) {
-    // The last one joined is never read.
-    const bool drained = i + 1 < joined;
-    const Pty pty = openTerminal(drained);
-    const int number = graphics.addTerminal(pty.slave, "xterm-256color");
+  int unread = -1;
+  for (int i = 0; i < c.joined; ++i) {
+    const bool drained = !(c.oneUnread && i + 1 == c.joined);
+    const int number = graphics.addTerminal(joinedTerminal(c.columns, c.rows, drained), "xterm-256color");
     if (number < 0) {
       std::fprintf(stderr, "terminals: a terminal was refused\n");
       _exit(2);
     }
     if (!drained) {
-      stalled = number;
+      unread = number;
     }
   }
-
-  int number = 0;
-  type(keyboard, " ");
-  for (int tries = 0; control->getState() != MENU && tries < 100; ++tries) {
-    bench::loopStep(number);
-  }
-  for (const char* key : {"3", "4", " "}) {
-    type(keyboard, key);
-    bench::loopStep(number);
-  }
-  for (int tries = 0; control->getState() != GAME && tries < 100; ++tries) {
-    bench::loopStep(number);
-  }
-  if (control->getState() != GAME) {
-    std::fprintf(stderr, "terminals: no match\n");
-    _exit(2);
-  }
+  bench::Stepper loop;
+  // Scenario A of the frame-budget benchmark at this size: both players steered, both
+  // computer bikes, wall length 50, match after match.
+  const bench::Scenario scenario{"T", c.columns, c.rows, true, 50, 0, matchSteps, true, false, c.logOff};
+  bench::Script script(scenario);
 
   std::vector<double> work;
+  work.reserve(static_cast<size_t>(matchSteps));
   Result result;
-  for (int i = 0; i < steps; ++i) {
-    work.push_back(bench::loopStep(number));
-    if (stalled > 0) {
-      result.behind += graphics.isBehind(stalled) ? 1 : 0;
-      result.dropped += graphics.hasTerminal(stalled) ? 0 : 1;
+  terminal.settle();
+  for (int steps = 0; result.steps < matchSteps && steps < matchSteps * kMaxStepsPerMatchStep; ++steps) {
+    const int step = loop.nextStep();
+    const State before = control->getState();
+    keys::queue(script.keysBefore(step, before));
+    const double ms = loop.run();
+    const State after = control->getState();
+    script.stepped(step, before, after);
+    terminal.settle();
+    if (before == GAME || after == GAME) {
+      work.push_back(ms);
+      ++result.steps;
+      if (unread > 0) {
+        result.behind += graphics.isBehind(unread) ? 1 : 0;
+        result.dropped += graphics.hasTerminal(unread) ? 0 : 1;
+      }
+    }
+    if (after == GAME_OVER && before != GAME_OVER) {
+      ++result.matches;
     }
   }
-  std::sort(work.begin(), work.end());
-  result.median = work[work.size() / 2];
-  result.p99 = work[std::min(work.size() - 1, work.size() * 99 / 100)];
-  result.slowest = work.back();
+  result.median = bench::percentile(work, 0.5);
+  result.p99 = bench::percentile(work, 0.99);
+  result.slowest = work.empty() ? 0 : *std::max_element(work.begin(), work.end());
+  // The log (when on) stays open until the process ends; its file goes with the folder.
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return result;
+}
+
+bool runInChild(const Case& c, int matchSteps, Result& r) {
+  std::string line;
+  const bool measured = bench::measureInChild(
+      [&](std::FILE* out) {
+        const Result got = play(c, matchSteps);
+        std::fprintf(out, "%d %d %.4f %.4f %.4f %d %d\n", got.steps, got.matches, got.median, got.p99, got.slowest,
+                     got.behind, got.dropped);
+      },
+      line);
+  return measured && std::sscanf(line.c_str(), "%d %d %lf %lf %lf %d %d", &r.steps, &r.matches, &r.median, &r.p99,
+                                 &r.slowest, &r.behind, &r.dropped) == 7;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int steps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
-  std::printf("A match on 80 x 24 with four bikes, %d steps measured (frame %d ms)\n\n", steps, FRAME_TIME_MS);
-  std::printf("%-34s | %9s %9s %9s | %14s %14s\n", "terminals", "median", "p99", "slowest", "stalled behind",
-              "stalled gone");
-  std::printf("%-34s | %9s %9s %9s | %14s %14s\n", "", "ms", "ms", "ms", "steps", "steps");
-  const struct {
-    const char* name;
-    int joined;
-  } cases[] = {{"terminal 0 alone", 0}, {"terminal 0 + 3 joined, 1 not read", 3}};
-  for (const auto& c : cases) {
-    std::string line;
+  const int matchSteps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1500;
+  // The log's limit as the environment sets it, for the cases with the log on.
+  const char* const setting = std::getenv(LOG_LIMIT_VARIABLE);
+  const char* const logLimit = setting == nullptr || *setting == '\0' ? "64M" : setting;
+  std::printf(
+      "Matches with both players and both computer bikes, match after match, %d match steps measured per\n"
+      "case (frame %d ms, %d usable cores). extra = terminals joined besides terminal 0, each of the\n"
+      "same size; log = %s, the log's limit, or off: no file and no line written.\n\n",
+      matchSteps, FRAME_TIME_MS, bench::usableCores(), LOG_LIMIT_VARIABLE);
+  std::printf("%-7s %-4s %-14s | %5s %4s | %8s %8s %8s | %6s %6s\n", "size", "log", "extra", "steps", "mtch",
+              "median", "p99", "slowest", "behind", "gone");
+  std::printf("%-7s %-4s %-14s | %5s %4s | %8s %8s %8s | %6s %6s\n", "", "", "", "", "", "ms", "ms", "ms", "steps",
+              "steps");
+  std::vector<Case> cases;
+  for (const auto& size : {std::pair<int, int>{80, 24}, std::pair<int, int>{200, 50}}) {
+    for (const bool logOff : {false, true}) {
+      for (const int joined : {0, 1, 3, 8}) {
+        cases.push_back({joined, size.first, size.second, logOff, false});
+      }
+    }
+  }
+  cases.push_back({3, 80, 24, false, true});
+  int failures = 0;
+  for (const Case& c : cases) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%dx%d", c.columns, c.rows);
+    char extra[32];
+    std::snprintf(extra, sizeof extra, c.oneUnread ? "%d, 1 not read" : "%d", c.joined);
+    const char* const log = c.logOff ? LOG_OFF : logLimit;
     Result r;
-    const bool measured = bench::measureInChild(
-        [&](std::FILE* out) {
-          const Result got = play(c.joined, steps);
-          std::fprintf(out, "%.4f %.4f %.4f %d %d\n", got.median, got.p99, got.slowest, got.behind, got.dropped);
-        },
-        line);
-    if (!measured ||
-        std::sscanf(line.c_str(), "%lf %lf %lf %d %d", &r.median, &r.p99, &r.slowest, &r.behind, &r.dropped) != 5) {
-      std::printf("%-34s | failed\n", c.name);
+    if (!runInChild(c, matchSteps, r)) {
+      std::printf("%-7s %-4s %-14s | failed\n", size, log, extra);
+      ++failures;
       continue;
     }
-    std::printf("%-34s | %9.3f %9.3f %9.3f | %14d %14d\n", c.name, r.median, r.p99, r.slowest, r.behind, r.dropped);
+    char behind[16] = "-";
+    char gone[16] = "-";
+    if (c.oneUnread) {
+      std::snprintf(behind, sizeof behind, "%d", r.behind);
+      std::snprintf(gone, sizeof gone, "%d", r.dropped);
+    }
+    std::printf("%-7s %-4s %-14s | %5d %4d | %8.3f %8.3f %8.3f | %6s %6s\n", size, log, extra, r.steps, r.matches,
+                r.median, r.p99, r.slowest, behind, gone);
+    std::fflush(stdout);
   }
   std::printf(
-      "\nThe stopped terminal skips frames while its bytes wait, and is dropped once they have waited\n"
-      "%d ms; its writes never block the step.\n",
+      "\nmtch = matches ended within the steps measured. behind, gone = measured steps in which the unread\n"
+      "terminal was skipping frames, or had been dropped: it is dropped once its bytes have waited %d ms,\n"
+      "and its writes never block the step.\n",
       JoinedTerminal::MAX_BEHIND_MS);
-  return 0;
+  return failures == 0 ? 0 : 1;
 }

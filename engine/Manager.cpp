@@ -34,7 +34,7 @@ int Manager::registerInterest(Object* object, std::string eventType) {
   }
   for (int slot = 0; slot < eventCount_; ++slot) {
     if (eventTypes_[slot] == eventType) {
-      const bool added = interested_[slot].insert(object);
+      const bool added = interested_[slot].edit().insert(object);
       log.log("Manager::registerInterest()", "equal. eventlistCount = %i", eventCount_);
       return added ? 0 : -1;
     }
@@ -44,7 +44,7 @@ int Manager::registerInterest(Object* object, std::string eventType) {
     return -1;
   }
   eventTypes_[eventCount_] = eventType;
-  interested_[eventCount_].insert(object);
+  interested_[eventCount_].edit().insert(object);
   ++eventCount_;
   log.log("Manager::registerInterest()", "added new eventtype eventCount = %i", eventCount_);
   return 0;
@@ -58,7 +58,7 @@ int Manager::unregisterInterest(Object* object, std::string eventType) {
     log.log("Manager::unregisterInterset()", "comparing %s", eventTypes_[slot].c_str());
     if (eventTypes_[slot] == eventType) {
       log.log("Manager::unregisterInterest()", "removing obj");
-      interested_[slot].remove(object);
+      interested_[slot].removeLater(object);
       matched = slot;
     }
   }
@@ -94,8 +94,8 @@ void Manager::onEvent(Event* event) {
   // handler the type's slot is found again and the walk goes on from the same index.
   // When the handler removes this type itself (its last object withdrew), the delivery
   // ends: the list that moved into its slot is another type's.
-  for (int index = 0; slot >= 0 && index < interested_[slot].getCount(); ++index) {
-    Object* const object = interested_[slot].at(index);
+  for (int index = 0; slot >= 0 && index < interested_[slot].list().getCount(); ++index) {
+    Object* const object = interested_[slot].list().at(index);
     if (object == nullptr) {
       log.log("Manager::onEvent()", "OBJECT WAS NULL");
       continue;

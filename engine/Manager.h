@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ObjectList.h"
+#include "DeferredObjectList.h"
 
 namespace brimstack {
 
@@ -54,7 +54,9 @@ class Manager {
 
   int eventCount_ = 0;
   std::string eventTypes_[MAX_EVENTS];
-  ObjectList interested_[MAX_EVENTS];
+  // Withdrawals wait until the list is read again: a deletion pass withdraws thousands
+  // of walls from the step event's list, and one pass over it takes them all out.
+  DeferredObjectList interested_[MAX_EVENTS];
   bool started_ = false;
 };
 

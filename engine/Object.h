@@ -135,6 +135,10 @@ class Object {
   virtual void draw();
 
  private:
+  // Sets and reads markedForDelete_, so that marking an object costs the same however
+  // many are marked.
+  friend class WorldManager;
+
   std::string type_;
   Position position_;
   std::int64_t uid_;
@@ -151,6 +155,8 @@ class Object {
   Box box_;
   Solidness solidness_ = BLOCKING;
   bool frozen_ = false;
+  // Set by WorldManager::markForDelete; the object is deleted with the mark on.
+  bool markedForDelete_ = false;
   int eventCount_ = 0;
   // At most MAX_OBJ_EVENTS tags. Held in a vector rather than a fixed array of that many
   // strings: objects stay small (a wall holds one tag), so the world's walks over

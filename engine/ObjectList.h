@@ -25,6 +25,10 @@ class ObjectList {
   bool insert(Object* object);
   /// Removes the first occurrence, keeping the order of the rest. True even if absent.
   bool remove(Object* object);
+  /// Removes every entry for which drop(entry) is true, keeping the order of the rest, in
+  /// one pass: drop is asked once for each entry, from the first to the last.
+  template <typename Drop>
+  void removeIf(Drop drop);
   /// Whether the pointer is in the list.
   bool contains(const Object* object) const;
   /// Empties the list; the objects are left alone.
@@ -47,6 +51,18 @@ class ObjectList {
   Object* items_[MAX_OBJECTS];
   int count_ = 0;
 };
+
+template <typename Drop>
+void ObjectList::removeIf(Drop drop) {
+  int kept = 0;
+  for (int i = 0; i < count_; ++i) {
+    Object* const entry = items_[i];
+    if (!drop(entry)) {
+      items_[kept++] = entry;
+    }
+  }
+  count_ = kept;
+}
 
 }  // namespace brimstack
 

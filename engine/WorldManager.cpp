@@ -1,7 +1,5 @@
 #include "WorldManager.h"
 
-#include <algorithm>
-
 #include "EventCollision.h"
 #include "EventOut.h"
 #include "GameManager.h"
@@ -61,7 +59,8 @@ int WorldManager::shutDown() {
   }
   setStarted(false);
   LogManager::getInstance().log("LogManager::shutDown()", "World is shutting down...");
-  for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
+  const ObjectList& objects = objects_.list();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
     markForDelete(it.currentItem());
   }
   objects_.clear();
@@ -78,7 +77,7 @@ bool WorldManager::insertObject(Object* object) {
   }
   LogManager::getInstance().log("WorldManager::insertObject()", "inserting object uid = %li",
                                 static_cast<long>(object->getUID()));
-  return objects_.insert(object);
+  return objects_.edit().insert(object);
 }
 
 bool WorldManager::removeObject(Object* object) {
@@ -88,7 +87,12 @@ bool WorldManager::removeObject(Object* object) {
   }
   LogManager::getInstance().log("WorldManager::removeObject()", "removing object uid = %li",
                                 static_cast<long>(object->getUID()));
-  return objects_.remove(object);
+  if (deleting_) {
+    objects_.removeLater(object);
+  } else {
+    objects_.edit().remove(object);
+  }
+  return true;
 }
 
 void WorldManager::markForDelete(Object* object) {
@@ -98,9 +102,10 @@ void WorldManager::markForDelete(Object* object) {
   }
   LogManager::getInstance().log("WorldManager::markForDelete()", "Marking object uid = %li for delete",
                                 static_cast<long>(object->getUID()));
-  if (marked_.contains(object) || std::find(overflow_.begin(), overflow_.end(), object) != overflow_.end()) {
+  if (object->markedForDelete_) {
     return;
   }
+  object->markedForDelete_ = true;
   if (!marked_.insert(object)) {
     overflow_.push_back(object);
   }
@@ -109,7 +114,11 @@ void WorldManager::markForDelete(Object* object) {
 void WorldManager::executeMarkedForDelete() {
   // The walk reads the live list: destructors that mark further objects (a bike marks
   // its trail) get those deleted by this same walk. Marks that found the list full are
-  // taken in for another walk, until nothing marked is left.
+  // taken in for another walk, until nothing marked is left. The deleted objects'
+  // removals from the world's list wait until the list is read again (as the interest
+  // lists' do), so that deleting k objects does not shift the list k times.
+  const bool outer = !deleting_;
+  deleting_ = true;
   while (!marked_.isEmpty()) {
     for (ObjectListIterator it(&marked_); !it.isDone(); it.next()) {
       if (Object* const object = it.currentItem()) {
@@ -125,15 +134,19 @@ void WorldManager::executeMarkedForDelete() {
       }
     }
   }
+  if (outer) {
+    deleting_ = false;
+  }
   LogManager::getInstance().log("WorldManager::executeMarkedForDelete", "Number of update objs : %i",
-                                objects_.getCount());
+                                objects_.list().getCount());
 }
 
 void WorldManager::update() {
   executeMarkedForDelete();
   // The live list again: objects created while others move (the walls a bike leaves)
   // are reached by the same walk.
-  for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
+  const ObjectList& objects = objects_.list();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
     Object* const object = it.currentItem();
     // Passed over before its velocity is read, so that its step countdowns stand still.
     if (object->isFrozen()) {
@@ -151,8 +164,9 @@ void WorldManager::update() {
 }
 
 void WorldManager::draw() {
+  const ObjectList& objects = objects_.list();
   for (int altitude = 0; altitude <= MAX_ALTITUDE; ++altitude) {
-    for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
+    for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
       Object* const object = it.currentItem();
       if (object->getAltitude() == altitude) {
         object->draw();
@@ -170,7 +184,8 @@ ObjectList WorldManager::isCollision(Object* mover, Position where) const {
   Box placed = mover->getBox();
   placed.setCorner(where);
   const Utility& utility = Utility::getInstance();
-  for (ObjectListIterator it(&objects_); !it.isDone(); it.next()) {
+  const ObjectList& objects = objects_.list();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
     Object* const other = it.currentItem();
     if (other != mover && other->isSolid() && utility.boxIntersectsBox(placed, other->getBox())) {
       colliders.insert(other);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Box.h"
+#include "DeferredObjectList.h"
 #include "Manager.h"
 #include "ObjectList.h"
 #include "Position.h"
@@ -34,9 +35,9 @@ class WorldManager : public Manager {
   /// False for a null object; true otherwise, also when the object was not in the world.
   bool removeObject(Object* object);
   /// A snapshot of all objects.
-  ObjectList getAllObjects() const { return objects_; }
+  ObjectList getAllObjects() const { return objects_.list(); }
   /// The live list, for walks that change nothing in the world.
-  const ObjectList& peekAllObjects() const { return objects_; }
+  const ObjectList& peekAllObjects() const { return objects_.list(); }
   /// A null object is refused.
   void markForDelete(Object* object);
   /// Deletes every marked object now, including those marked by the deletions.
@@ -72,12 +73,18 @@ class WorldManager : public Manager {
   WorldManager();
   ~WorldManager() override;
 
-  ObjectList objects_;
+  // During a deletion pass the objects' removals from this list wait, to be carried out
+  // together when the list is next read (see DeferredObjectList); outside one each is
+  // carried out at once, under any walk of the list that may be going on.
+  DeferredObjectList objects_;
+  // Each object at most once: an object knows whether it is marked.
   ObjectList marked_;
   // Marks that found marked_ full. A full world plus the objects it refused can need
   // more marks than one list holds, and a lost mark would leave an object in the world
   // after the objects it points at (a wall's bike) are gone.
   std::vector<Object*> overflow_;
+  // Set while executeMarkedForDelete deletes.
+  bool deleting_ = false;
   Box boundary_;
   Box view_;
 };

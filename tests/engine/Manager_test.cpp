@@ -230,6 +230,64 @@ TEST_F(Registry, WithdrawalThatLeavesObjectsKeepsTheType) {
   EXPECT_EQ(slotOrder(), (Lines{"A"}));
 }
 
+// Withdrawals in a row, with no delivery between them, as a deletion pass makes them:
+// each takes out what it would have taken out on its own, and the type goes with its
+// last object, not before.
+TEST_F(Registry, WithdrawalsInARowTakeOutWhatEachWouldAndTheTypeGoesWithTheLast) {
+  Recorder* a1 = make("a1");
+  Recorder* a2 = make("a2");
+  Recorder* a3 = make("a3");
+  Recorder* a4 = make("a4");
+  Recorder* a5 = make("a5");
+  Recorder* stranger = make("stranger");
+  Recorder* b1 = make("b1");
+  listen("A", {a1, a2, a3, a1, a4, a5});
+  listen("B", {b1});
+
+  for (Recorder* object : {a1, a3, stranger, a5}) {
+    manager_.unregisterInterest(object, "A");
+  }
+  // The stranger's withdrawal took nothing, so its registration now holds.
+  listen("A", {stranger});
+  deliver("A");
+  EXPECT_EQ(delivered(), (Names{"a2:A", "a1:A", "a4:A", "stranger:A"}));
+
+  mark();
+  for (Recorder* object : {a2, a1, a4}) {
+    manager_.unregisterInterest(object, "A");
+  }
+  EXPECT_EQ(harness::countLogLines("Manager::unregisterInterest()", "KILLING!!! 2 A"), 3 + 4);
+  EXPECT_EQ(slotOrder(), (Lines{"A", "B"})) << "one object is left";
+  manager_.unregisterInterest(stranger, "A");
+  EXPECT_EQ(slotOrder(), (Lines{"B"}));
+  mark();
+  manager_.unregisterInterest(b1, "A");
+  EXPECT_EQ(linesSinceMark(), (Lines{unreg("KILLING!!! 1 A"), comparing("B")}));
+  deliver("A");
+  deliver("B");
+  EXPECT_EQ(delivered(), (Names{"b1:B"}));
+}
+
+// A type that goes moves the later lists down a slot, withdrawals that have not been
+// read yet among them.
+TEST_F(Registry, AListMovedDownASlotKeepsItsUnreadWithdrawals) {
+  Recorder* a1 = make("a1");
+  Recorder* c1 = make("c1");
+  Recorder* c2 = make("c2");
+  Recorder* c3 = make("c3");
+  listen("A", {a1});
+  listen("B", {a1});
+  listen("C", {c1, c2, c3});
+  manager_.unregisterInterest(c2, "C");
+  manager_.unregisterInterest(a1, "A");
+  manager_.unregisterInterest(c3, "C");
+  EXPECT_EQ(slotOrder(), (Lines{"B", "C"}));
+  deliver("C");
+  EXPECT_EQ(delivered(), (Names{"c1:C"}));
+  manager_.unregisterInterest(c1, "C");
+  EXPECT_EQ(slotOrder(), (Lines{"B"}));
+}
+
 TEST_F(Registry, WithdrawalsThatMatchNothingChangeNothing) {
   const struct {
     const char* name;

@@ -100,6 +100,23 @@ TEST(ObjectList, RemoveTable) {
   }
 }
 
+TEST(ObjectList, RemoveIfAsksEachEntryOnceInOrderAndKeepsTheOrderOfTheRest) {
+  ObjectList list = listOf({1, 2, 3, 2, 4, 0, 5});
+  std::vector<int> asked;
+  list.removeIf([&asked](Object* entry) {
+    asked.push_back(idOf(entry));
+    return idOf(entry) % 2 == 0;
+  });
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 2, 4, 0, 5}));
+  EXPECT_EQ(ids(list), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(list.getCount(), 3);
+
+  ObjectList full = listOfRange(1, 5000);
+  full.removeIf([](Object*) { return true; });
+  EXPECT_TRUE(full.isEmpty());
+  EXPECT_TRUE(full.insert(obj(1)));
+}
+
 TEST(ObjectList, RemoveFromAFullListFreesOneSlot) {
   ObjectList list = listOfRange(1, 5000);
   EXPECT_TRUE(list.remove(obj(1)));

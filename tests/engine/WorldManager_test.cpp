@@ -259,6 +259,162 @@ TEST_F(WorldManagerTest, ShutDownDeletesEveryObjectOnceAndASecondShutDownDoesNot
   EXPECT_EQ(harness::countLogLines("LogManager::shutDown()", "World is shutting down..."), 1);
 }
 
+// Names of the objects in the world, in its order.
+Lines worldNames() {
+  Lines names;
+  const ObjectList objects = WorldManager::getInstance().getAllObjects();
+  for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+    names.push_back(Probe::nameOf(it.currentItem()));
+  }
+  return names;
+}
+
+// One pass deletes many objects out of the middle of the world and of the events' lists:
+// what stays keeps its order everywhere, and the pass logs each object's withdrawals and
+// removal in the order the objects were marked.
+TEST_F(WorldManagerTest, ADeletionPassKeepsTheOrderOfWhatStaysInTheWorldAndInEveryEventsList) {
+  std::vector<Probe*> probes;
+  for (int i = 0; i < 10; ++i) {
+    Probe* const probe = place("p" + std::to_string(i), i, 0);
+    probe->registerInterest(STEP_EVENT);
+    if (i % 3 == 0) {
+      probe->registerInterest("ping");
+    }
+    probes.push_back(probe);
+  }
+  std::vector<long> marked;
+  for (int i : {7, 1, 3, 9, 1, 4}) {
+    world.markForDelete(probes[static_cast<size_t>(i)]);
+    marked.push_back(static_cast<long>(probes[static_cast<size_t>(i)]->getUID()));
+  }
+  world.executeMarkedForDelete();
+  EXPECT_EQ(journal, (Lines{"p7 destroyed", "p1 destroyed", "p3 destroyed", "p9 destroyed", "p4 destroyed"}));
+  EXPECT_EQ(worldNames(), (Lines{"p0", "p2", "p5", "p6", "p8"}));
+  EXPECT_EQ(harness::countLogLines("WorldManager::executeMarkedForDelete", "Number of update objs : 5"), 1);
+
+  Lines removals;
+  const std::string prefix = harness::logLine("WorldManager::removeObject()", "removing object uid = ");
+  for (const std::string& line : harness::logLines()) {
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+      removals.push_back(line.substr(prefix.size()));
+    }
+  }
+  EXPECT_EQ(removals, (Lines{std::to_string(marked[0]), std::to_string(marked[1]), std::to_string(marked[2]),
+                             std::to_string(marked[3]), std::to_string(marked[5])}));
+  // p3 and p9 held both tags; ping is the world's only type, and keeps its slot.
+  EXPECT_EQ(harness::countLogLines("Manager::unregisterInterest()", "KILLING!!! 1 ping"), 2);
+
+  journal.clear();
+  EventStep stepEvent;
+  GameManager::getInstance().onEvent(&stepEvent);
+  Event ping;
+  ping.setType("ping");
+  world.onEvent(&ping);
+  const std::string step = std::string(" ") + STEP_EVENT;
+  EXPECT_EQ(journal, (Lines{"p0" + step, "p2" + step, "p5" + step, "p6" + step, "p8" + step, "p0 ping", "p6 ping"}));
+}
+
+// The type's slot goes when its last object withdraws, in the middle of a pass: the
+// withdrawals after it log the smaller count of types, as they would one at a time.
+TEST_F(WorldManagerTest, ATypeGoesWithItsLastObjectInTheMiddleOfADeletionPass) {
+  Probe* const a = place("a", 0, 0);
+  Probe* const b = place("b", 1, 0);
+  Probe* const c = place("c", 2, 0);
+  a->registerInterest("ping");
+  b->registerInterest("ping");
+  b->registerInterest("pong");
+  c->registerInterest("pong");
+  world.markForDelete(a);
+  world.markForDelete(b);
+  world.executeMarkedForDelete();
+  EXPECT_EQ(harness::countLogLines("Manager::unregisterInterest()", "KILLING!!! 2 ping"), 2);
+  EXPECT_EQ(harness::countLogLines("Manager::unregisterInterest()", "KILLING!!! 1 pong"), 1);
+  EXPECT_EQ(harness::countLogLines("Manager::unregisterInterest()", "KILLING!!! 2 pong"), 0);
+
+  journal.clear();
+  for (const char* type : {"ping", "pong"}) {
+    Event event;
+    event.setType(type);
+    world.onEvent(&event);
+  }
+  EXPECT_EQ(journal, (Lines{"c pong"}));
+}
+
+// A destructor that runs in the pass sees the world and the events' lists as they are
+// at that point: the objects deleted before it are gone, the ones after it still there
+// (a destroyed bike looks for its trail and tells the others).
+TEST_F(WorldManagerTest, ADestructorInThePassSeesOnlyTheObjectsNotYetDeleted) {
+  Probe* const w = place("w", 0, 0);
+  Probe* const x = place("x", 1, 0);
+  Probe* const y = place("y", 2, 0);
+  Probe* const z = place("z", 3, 0);
+  for (Probe* probe : {w, x, y, z}) {
+    probe->registerInterest("ping");
+  }
+  y->onDestroy = [&] {
+    for (const std::string& name : worldNames()) {
+      journal.push_back("y sees " + name);
+    }
+    Event ping;
+    ping.setType("ping");
+    world.onEvent(&ping);
+  };
+  for (Probe* probe : {x, y, z}) {
+    world.markForDelete(probe);
+  }
+  world.executeMarkedForDelete();
+  EXPECT_EQ(journal, (Lines{"x destroyed", "y destroyed", "y sees w", "y sees y", "y sees z", "w ping", "y ping",
+                            "z ping", "z destroyed"}));
+  EXPECT_EQ(worldNames(), (Lines{"w"}));
+}
+
+// Marks made in the pass: one of an object that waits to be deleted changes nothing
+// but the log, one of an object not yet marked adds it to this pass, and one of the
+// object being destroyed changes nothing.
+TEST_F(WorldManagerTest, MarksMadeInThePassDeleteEachObjectOnceInTheOrderMarked) {
+  Probe* const a = place("a", 0, 0);
+  Probe* const b = place("b", 1, 0);
+  Probe* const c = place("c", 2, 0);
+  Probe* const d = place("d", 3, 0);
+  a->onDestroy = [&] {
+    world.markForDelete(c);
+    world.markForDelete(d);
+    world.markForDelete(a);
+  };
+  for (Probe* probe : {a, b, c}) {
+    world.markForDelete(probe);
+  }
+  const std::string cLine = "Marking object uid = " + std::to_string(c->getUID()) + " for delete";
+  const std::string aLine = "Marking object uid = " + std::to_string(a->getUID()) + " for delete";
+  world.executeMarkedForDelete();
+  EXPECT_EQ(journal, (Lines{"a destroyed", "b destroyed", "c destroyed", "d destroyed"}));
+  EXPECT_EQ(harness::countLogLines("WorldManager::markForDelete()", cLine), 2);
+  EXPECT_EQ(harness::countLogLines("WorldManager::markForDelete()", aLine), 2);
+  EXPECT_TRUE(world.getAllObjects().isEmpty());
+  EXPECT_EQ(harness::countLogLines("WorldManager::executeMarkedForDelete", "Number of update objs : 0"), 1);
+}
+
+// Outside a deletion pass a removal takes effect at once, under a walk of the world that
+// is going on: the walk then passes over the object that followed.
+TEST_F(WorldManagerTest, ARemovalOutsideADeletionPassShiftsTheWorldUnderTheMovesAtOnce) {
+  GraphicsManager::getInstance();
+  Probe* const first = place("first", 0, 1, INTANGIBLE);
+  Probe* const second = place("second", 0, 2, INTANGIBLE);
+  Probe* const third = place("third", 0, 3, INTANGIBLE);
+  for (Probe* probe : {first, second, third}) {
+    probe->setVelX(1.0F);
+  }
+  first->onMoved = [&] {
+    first->onMoved = nullptr;
+    world.removeObject(first);
+  };
+  world.update();
+  EXPECT_EQ(journal, (Lines{"first setPosition (2,1)", "third setPosition (2,3)"}));
+  EXPECT_EQ(worldNames(), (Lines{"second", "third"}));
+  // No longer the world's to delete.
+  delete first;
+}
+
 // Notes in the log whether the input and graphics managers are still running when it is
 // deleted.
 class ExitWitness : public Object {
