@@ -15,9 +15,15 @@ using namespace brimstack;
 
 namespace {
 
-constexpr const char* kPaused = "PAUSED";
-constexpr const char* kPausedGoOn = "press p to go on";
-constexpr const char* kPausedTooSmall = "the window is too small for this match";
+// Kept as they are drawn, with the blank cell at either side. The optimiser copies a
+// short text into a string from constants of its own, which the linker lays side by
+// side without a byte between them; a text stored from letter to letter would run into
+// its neighbour there ("...go on" and "the window..." read as "onthe" to a spelling
+// check of the program). Blanks at both ends keep every text a word apart from the next.
+constexpr const char* kPausedLine = " PAUSED ";
+constexpr const char* kPausedGoOnLine = " press p to go on ";
+// Broken into lines at its spaces, each line drawn with its own blanks.
+constexpr const char* kPausedTooSmall = " the window is too small for this match ";
 
 }  // namespace
 
@@ -34,16 +40,17 @@ void PauseScreen::draw(const MenuControl& control) const {
   const int top = arena.getCorner().getY();
   const int w = std::max(0, std::min(control.getScreenWidth(), control.getMatchWidth()) - left);
   const int h = std::max(0, std::min(control.getScreenHeight(), control.getMatchHeight()) - top);
-  std::vector<std::string> lines{kPaused};
+  // The lines as drawn, blanks included.
+  std::vector<std::string> lines{kPausedLine};
   if (control.matchFits()) {
-    lines.emplace_back(kPausedGoOn);
+    lines.emplace_back(kPausedGoOnLine);
   } else {
     const Utility& utility = Utility::getInstance();
     const std::string needed = "make it at least " + utility.intToString(control.getMatchWidth()) + " x " +
                                utility.intToString(control.getMatchHeight());
     for (const std::string& text : {std::string(kPausedTooSmall), needed}) {
       for (const std::string& line : TextLayout::breakAtSpaces(text, w - 2)) {
-        lines.push_back(line);
+        lines.push_back(" " + line + " ");
       }
     }
   }
@@ -56,7 +63,7 @@ void PauseScreen::draw(const MenuControl& control) const {
     if (row >= h) {
       break;
     }
-    graphics.drawString(Position(left + w / 2, top + row), " " + lines[static_cast<std::size_t>(i)] + " ", ALIGN_CENTRE,
+    graphics.drawString(Position(left + w / 2, top + row), lines[static_cast<std::size_t>(i)], ALIGN_CENTRE,
                         colors::WHITE);
   }
 }
