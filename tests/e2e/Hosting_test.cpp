@@ -483,6 +483,21 @@ TEST_F(JoinedTerminals, ANinthSpectatorIsRefused) {
   EXPECT_EQ(joinedLines(), 1);
 }
 
+// An empty QUAZOR_HOST_SOCKET names no socket: the game plays as with the variable unset,
+// a game that nobody joins, and does not refuse to start over a path it cannot bind.
+TEST_F(JoinedTerminals, AnEmptyHostSocketVariableCountsAsUnset) {
+  host_ = std::make_unique<Terminal>(100, 30);
+  host_->run("(cd " + shellQuote(dir_) + " && exec env QUAZOR_HOST_SOCKET= " + shellQuote(e2e::quazorBinary()) + ")",
+             "screen-256color");
+  ASSERT_TRUE(host_->tmux().waitFor(kTitlePrompt, kWait)) << host_->tmux().screen() << host_->err();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"q"});
+  EXPECT_EQ(host_->status(), 0) << host_->err();
+  EXPECT_EQ(host_->err(), "");
+  EXPECT_NE(log().find("Log Closed"), std::string::npos) << log();
+}
+
 TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {
   Terminal& lonely = join(80, 24, "vt100");
   EXPECT_EQ(lonely.status(), 1);
