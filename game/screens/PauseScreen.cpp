@@ -15,11 +15,12 @@ using namespace brimstack;
 
 namespace {
 
-// Kept as they are drawn, with the blank cell at either side. The optimiser copies a
-// short text into a string from constants of its own, which the linker lays side by
-// side without a byte between them; a text stored from letter to letter would run into
-// its neighbour there ("...go on" and "the window..." read as "onthe" to a spelling
-// check of the program). Blanks at both ends keep every text a word apart from the next.
+// Kept as they are drawn, with the blank cell at either side. An optimised build copies
+// a short text into a string from 16-byte constants of its own, laid side by side
+// without a byte between them, in an order that differs from build to build; a text
+// stored from letter to letter could run into its neighbour there ("...go on" and "the
+// window..." read as "onthe" to lintian's spelling check of the program). With a blank
+// at either end, the first and the last word of a text stay words of their own.
 constexpr const char* kPausedLine = " PAUSED ";
 constexpr const char* kPausedGoOnLine = " press p to go on ";
 // Broken into lines at its spaces, each line drawn with its own blanks.

@@ -228,7 +228,7 @@ TEST(DebianPackage, LintianFindsNothingButWhatIsOverriddenWithItsReason) {
 // reads the words of the program's strings: the package of each type that Debian builds
 // with, Release and RelWithDebInfo, has the same to say. The suite's own build is one of
 // them; each other one is built in a scratch folder with only what the package holds
-// (no tests, examples or reference), a minute of one core at most.
+// (no tests, examples or reference), some ten seconds on two cores.
 TEST(DebianPackage, LintianFindsTheSameInThePackageOfEachBuildType) {
   ASSERT_EQ(installed::run("command -v lintian").status, 0) << "lintian is not installed (README.md, Packages)";
   for (const std::string type : {"Release", "RelWithDebInfo"}) {
