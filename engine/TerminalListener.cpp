@@ -125,24 +125,31 @@ TerminalListener::Opened TerminalListener::open() {
   }
 
   // The lock keeps two games that start at once from both taking over one stale socket.
+  // It is held from here to the end of a listener that binds, and let go of on every way
+  // out that does not bind: a listener that found the path taken or in the way would
+  // otherwise keep its process from ever binding there (a second lock on the file, from
+  // the same process or not, is refused while the first is held).
   const std::string lockPath = path_ + ".lock";
-  lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock_ < 0) {
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) {
     error_ = failure("the lock " + lockPath);
     return Opened::FAILED;
   }
-  if (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
     error_ = busy ? "another game holds the lock " + lockPath : failure("the lock " + lockPath);
-    ::close(lock_);
-    lock_ = -1;
+    ::close(lock);
     return busy ? Opened::TAKEN : Opened::FAILED;
   }
+  const auto giveUp = [lock](Opened opened) {
+    ::close(lock);
+    return opened;
+  };
 
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error_ = failure("socket");
-    return Opened::FAILED;
+    return giveUp(Opened::FAILED);
   }
   int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   if (bound != 0 && errno == EADDRINUSE) {
@@ -150,12 +157,12 @@ TerminalListener::Opened TerminalListener::open() {
     if (lstat(path_.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
       error_ = path_ + " is in the way: it is not a socket";
       ::close(fd);
-      return Opened::FAILED;
+      return giveUp(Opened::FAILED);
     }
     if (answers(address)) {
       error_ = "a game listens at " + path_;
       ::close(fd);
-      return Opened::TAKEN;
+      return giveUp(Opened::TAKEN);
     }
     // Left behind by a game that ended without removing it.
     unlink(path_.c_str());
@@ -164,18 +171,19 @@ TerminalListener::Opened TerminalListener::open() {
   if (bound != 0) {
     error_ = failure("bind " + path_);
     ::close(fd);
-    return Opened::FAILED;
+    return giveUp(Opened::FAILED);
   }
   struct stat mine {};
   if (chmod(path_.c_str(), S_IRUSR | S_IWUSR) != 0 || lstat(path_.c_str(), &mine) != 0 || listen(fd, kBacklog) != 0) {
     error_ = failure("listen " + path_);
     ::close(fd);
     unlink(path_.c_str());
-    return Opened::FAILED;
+    return giveUp(Opened::FAILED);
   }
   device_ = mine.st_dev;
   inode_ = mine.st_ino;
   socket_ = fd;
+  lock_ = lock;
   return Opened::BOUND;
 }
 

@@ -40,12 +40,14 @@ class TerminalListener {
   /// terminals only.
   explicit TerminalListener(std::string path, int playersMax = JOINED_PLAYERS_MAX,
                             int spectatorsMax = SPECTATORS_MAX, int requestSteps = TERMINAL_REQUEST_STEPS);
-  /// Closes every connection still waiting and removes the socket, if it is still ours.
+  /// Closes every connection still waiting and removes the socket if it is still the
+  /// one bound (same device and inode), not one that another game has bound there since.
   ~TerminalListener();
   TerminalListener(const TerminalListener&) = delete;
   TerminalListener& operator=(const TerminalListener&) = delete;
 
   /// Binds and listens. Writes no log line, so that it can run before the log exists.
+  /// A listener that did not bind holds nothing open, and may try again.
   [[nodiscard]] Opened open();
   /// Why open() did not bind, as one line of text; empty after BOUND.
   const std::string& getError() const { return error_; }

@@ -15,9 +15,16 @@ using namespace brimstack;
 
 namespace {
 
-constexpr const char* kPaused = "PAUSED";
-constexpr const char* kPausedGoOn = "press p to go on";
-constexpr const char* kPausedTooSmall = "the window is too small for this match";
+// Kept as they are drawn, with the blank cell at either side. An optimised build copies
+// a short text into a string from 16-byte constants of its own, laid side by side
+// without a byte between them, in an order that differs from build to build; a text
+// stored from letter to letter could run into its neighbour there ("...go on" and "the
+// window..." read as "onthe" to lintian's spelling check of the program). With a blank
+// at either end, the first and the last word of a text stay words of their own.
+constexpr const char* kPausedLine = " PAUSED ";
+constexpr const char* kPausedGoOnLine = " press p to go on ";
+// Broken into lines at its spaces, each line drawn with its own blanks.
+constexpr const char* kPausedTooSmall = " the window is too small for this match ";
 
 }  // namespace
 
@@ -34,16 +41,17 @@ void PauseScreen::draw(const MenuControl& control) const {
   const int top = arena.getCorner().getY();
   const int w = std::max(0, std::min(control.getScreenWidth(), control.getMatchWidth()) - left);
   const int h = std::max(0, std::min(control.getScreenHeight(), control.getMatchHeight()) - top);
-  std::vector<std::string> lines{kPaused};
+  // The lines as drawn, blanks included.
+  std::vector<std::string> lines{kPausedLine};
   if (control.matchFits()) {
-    lines.emplace_back(kPausedGoOn);
+    lines.emplace_back(kPausedGoOnLine);
   } else {
     const Utility& utility = Utility::getInstance();
     const std::string needed = "make it at least " + utility.intToString(control.getMatchWidth()) + " x " +
                                utility.intToString(control.getMatchHeight());
     for (const std::string& text : {std::string(kPausedTooSmall), needed}) {
       for (const std::string& line : TextLayout::breakAtSpaces(text, w - 2)) {
-        lines.push_back(line);
+        lines.push_back(" " + line + " ");
       }
     }
   }
@@ -56,7 +64,7 @@ void PauseScreen::draw(const MenuControl& control) const {
     if (row >= h) {
       break;
     }
-    graphics.drawString(Position(left + w / 2, top + row), " " + lines[static_cast<std::size_t>(i)] + " ", ALIGN_CENTRE,
+    graphics.drawString(Position(left + w / 2, top + row), lines[static_cast<std::size_t>(i)], ALIGN_CENTRE,
                         colors::WHITE);
   }
 }

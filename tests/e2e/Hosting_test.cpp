@@ -521,6 +521,67 @@ TEST_F(JoinedTerminals, ASpectatorSeesTheGameAndMovesNothing) {
   EXPECT_EQ(gameProcesses(), 1);
 }
 
+// A spectator narrower than the notice gets it broken at its spaces, from the middle row
+// down, each line centred with a blank cell at either side inside the terminal, so that
+// it reads over the border and the trails; down to a width of the longest word and two.
+TEST_F(JoinedTerminals, ANarrowSpectatorsNoticeKeepsABlankCellAtEitherSide) {
+  host(100, 30);
+  struct Case {
+    int columns;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {7, {"make", "it at", "least", "100 x", "30"}},
+      {12, {"make it at", "least 100", "x 30"}},
+      {13, {"make it at", "least 100 x", "30"}},
+      {24, {"make it at least 100 x", "30"}},
+  };
+  constexpr int kRows = 12;
+  std::vector<Terminal*> watchers;
+  for (const Case& c : cases) {
+    watchers.push_back(&watch(c.columns, kRows, "xterm-256color"));
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    return countOf(log(), " joined as a spectator, TERM xterm-256color (process ") == static_cast<int>(watchers.size());
+  })) << log();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"Space"});
+  for (size_t i = 0; i < watchers.size(); ++i) {
+    const Case& c = cases[i];
+    e2e::Tmux& tmux = watchers[i]->tmux();
+    SCOPED_TRACE(std::to_string(c.columns) + " columns");
+    // The capture leaves out blanks at the end of a row.
+    const auto rows = [&] {
+      std::vector<std::string> padded = tmux.rows();
+      for (std::string& row : padded) {
+        row.resize(static_cast<size_t>(std::max(c.columns, static_cast<int>(row.size()))), ' ');
+      }
+      return padded;
+    };
+    // Read once the last line is there: the frame that drew the notice is whole.
+    const int first = kRows / 2 - 1;
+    const size_t last = static_cast<size_t>(first) + c.lines.size() - 1;
+    ASSERT_TRUE(waitUntil([&] { return rows()[last].find(c.lines.back()) != std::string::npos; })) << tmux.screen();
+    const std::vector<std::string> shown = rows();
+    for (size_t line = 0; line < c.lines.size(); ++line) {
+      const std::string& row = shown[static_cast<size_t>(first) + line];
+      const std::string& text = c.lines[line];
+      SCOPED_TRACE("\"" + row + "\"");
+      const size_t at = row.find(text);
+      ASSERT_NE(at, std::string::npos) << tmux.screen();
+      ASSERT_GE(at, 1U) << "no cell left of the line";
+      EXPECT_EQ(row[at - 1], ' ');
+      ASSERT_LT(at + text.size(), static_cast<size_t>(c.columns)) << "no cell right of the line";
+      EXPECT_EQ(row[at + text.size()], ' ');
+      // Centred: the blanks included, as many cells left as right, or one fewer.
+      const int left = static_cast<int>(at) - 1;
+      const int right = c.columns - static_cast<int>(at + text.size()) - 1;
+      EXPECT_TRUE(left == right || left + 1 == right || left == right + 1) << left << " and " << right;
+    }
+  }
+}
+
 TEST_F(JoinedTerminals, ANinthSpectatorIsRefused) {
   host();
   for (int place = 1; place <= 8; ++place) {
@@ -536,6 +597,21 @@ TEST_F(JoinedTerminals, ANinthSpectatorIsRefused) {
   Terminal& player = join(80, 24, "vt100");
   EXPECT_TRUE(player.tmux().waitFor(kTitlePrompt, kWait)) << player.tmux().screen();
   EXPECT_EQ(joinedLines(), 1);
+}
+
+// An empty QUAZOR_HOST_SOCKET names no socket: the game plays as with the variable unset,
+// a game that nobody joins, and does not refuse to start over a path it cannot bind.
+TEST_F(JoinedTerminals, AnEmptyHostSocketVariableCountsAsUnset) {
+  host_ = std::make_unique<Terminal>(100, 30);
+  host_->run("(cd " + shellQuote(dir_) + " && exec env QUAZOR_HOST_SOCKET= " + shellQuote(e2e::quazorBinary()) + ")",
+             "screen-256color");
+  ASSERT_TRUE(host_->tmux().waitFor(kTitlePrompt, kWait)) << host_->tmux().screen() << host_->err();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"q"});
+  EXPECT_EQ(host_->status(), 0) << host_->err();
+  EXPECT_EQ(host_->err(), "");
+  EXPECT_NE(log().find("Log Closed"), std::string::npos) << log();
 }
 
 TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {

@@ -256,6 +256,73 @@ TEST_F(TerminalListenerTest, LeavesAFileInTheWayAlone) {
   EXPECT_EQ(harness::readFile("sockets/socket"), "mine");
 }
 
+// A game whose socket and lock were removed under it (a cleaner of the runtime folder,
+// say) while it ran: a newer game takes the path over, and the older one, ending, must
+// leave the newer game's socket where it is, or the newer game's friends are told that
+// no game is hosted.
+TEST_F(TerminalListenerTest, AListenerThatEndsRemovesOnlyItsOwnSocket) {
+  auto older = listening();
+  ASSERT_EQ(unlink(path_.c_str()), 0);
+  ASSERT_EQ(unlink((path_ + ".lock").c_str()), 0);
+  const auto newer = listening();
+  struct stat before {};
+  ASSERT_EQ(lstat(path_.c_str(), &before), 0);
+  older.reset();
+  struct stat after {};
+  ASSERT_EQ(lstat(path_.c_str(), &after), 0) << "the older game removed the newer game's socket";
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  Peer peer(path_);
+  EXPECT_TRUE(peer.connected());
+  newer->poll();
+  EXPECT_EQ(newer->waitingCount(), 1);
+}
+
+// A listener that could not bind holds nothing: no descriptor of its lock, so that once
+// the path is free a listener of the same process (the same one tried again, or
+// another) binds there.
+TEST_F(TerminalListenerTest, AListenerThatCouldNotBindLetsGoOfItsLock) {
+  struct Case {
+    const char* name;
+    TerminalListener::Opened opened;
+  };
+  const Case cases[] = {{"a socket that answers without the lock", TerminalListener::Opened::TAKEN},
+                        {"a file in the way", TerminalListener::Opened::FAILED}};
+  for (const Case& c : cases) {
+    for (const bool again : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (again ? ", the same listener again" : ", another listener"));
+      const int before = openDescriptors();
+      int other = -1;
+      if (c.opened == TerminalListener::Opened::TAKEN) {
+        other = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(other, 4), 0);
+      } else {
+        std::ofstream(path_) << "mine";
+      }
+      const int descriptors = openDescriptors();
+      auto first = std::make_unique<TerminalListener>(path_);
+      ASSERT_EQ(first->open(), c.opened) << first->getError();
+      EXPECT_EQ(openDescriptors(), descriptors) << "the refused listener keeps a descriptor open";
+
+      // The way is cleared: the other program ends, the file is moved away.
+      if (other >= 0) {
+        close(other);
+      }
+      ASSERT_EQ(unlink(path_.c_str()), 0);
+      std::unique_ptr<TerminalListener> second = again ? std::move(first) : std::make_unique<TerminalListener>(path_);
+      EXPECT_EQ(second->open(), TerminalListener::Opened::BOUND) << second->getError();
+      EXPECT_TRUE(Peer(path_).connected());
+      first.reset();
+      second.reset();
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
+      EXPECT_EQ(openDescriptors(), before);
+    }
+  }
+}
+
 TEST_F(TerminalListenerTest, AGoodRequestAddsTheTerminalWithTheConnectionAsItsLink) {
   GraphicsManager& graphics = GraphicsManager::getInstance();
   const auto listener = listening();

@@ -76,4 +76,99 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{MENU, 10, 2, {}}, LayoutCase{MENU, 1, 1, {}}),
     layoutCaseName);
 
+// --- where the top labels land where the corners cannot all stand -------------------------
+
+// A top label's cell on the menu; a row of -1 where it is left out.
+struct Landing {
+  int x;
+  int y;
+};
+
+struct TopLabelsCase {
+  int columns;
+  int rows;
+  Landing player1;
+  Landing bot2;
+};
+
+void PrintTo(const TopLabelsCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
+
+std::string topLabelsCaseName(const testing::TestParamInfo<TopLabelsCase>& info) {
+  return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+}
+
+// The top labels stand at row 4, player 1's in column 2 and computer bike 2's 15 columns
+// from the right edge. Where the four corners find no rows that they share (the top
+// pair side by side touches on a narrow terminal, the middle's texts take the rows of a
+// low one), each label looks for room on its own, in the order player 1, player 2,
+// bot 1, bot 2: its own row, then one row up, one down, two up, two down and so on to
+// four, and is left out where none is free. Its text under it moves with it.
+class MenuTopLabels : public MatchControl, public testing::WithParamInterface<TopLabelsCase> {
+ protected:
+  // Where the label stands in the back buffer; a row of -1 where it is not there.
+  static Landing whereIs(const std::string& label) {
+    const std::vector<std::string> rows = harness::bufferRows();
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+      const std::size_t x = rows[y].find(label);
+      if (x != std::string::npos) {
+        return Landing{static_cast<int>(x), static_cast<int>(y)};
+      }
+    }
+    return Landing{-1, -1};
+  }
+};
+
+TEST_P(MenuTopLabels, EachLandsOnTheNearestFreeRowsUpwardFirstOrIsLeftOut) {
+  const TopLabelsCase& c = GetParam();
+  start();
+  reach(MENU);
+  resize(c.columns, c.rows);
+  step();
+  const struct {
+    const char* label;
+    const char* under;
+    Landing expected;
+  } tops[] = {{"Player1", "ENABLED", c.player1}, {"Bot2", nullptr, c.bot2}};
+  for (const auto& top : tops) {
+    SCOPED_TRACE(top.label);
+    const Landing found = whereIs(top.label);
+    EXPECT_EQ(found.y, top.expected.y);
+    if (top.expected.y < 0) {
+      continue;
+    }
+    EXPECT_EQ(found.x, top.expected.x);
+    if (top.under != nullptr) {
+      expectText(top.under, top.expected.x, top.expected.y + 1, kWhite);
+    }
+  }
+  // Computer bike 2 is off: its prompt blinks under its label, 17 steps of 33.
+  for (int i = 0; i < 33 && c.bot2.y >= 0 && whereIs("Press '4'").y < 0; ++i) {
+    step();
+  }
+  if (c.bot2.y >= 0) {
+    EXPECT_EQ(whereIs("Press '4'").x, c.bot2.x);
+    EXPECT_EQ(whereIs("Press '4'").y, c.bot2.y + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MenuTopLabels,
+    testing::Values(
+        // The pair side by side touches: player 1 keeps its place, bot 2 finds rows free
+        // two up (one up and one down touch player 1's rows).
+        TopLabelsCase{24, 14, {2, 4}, {9, 2}},
+        // "Wall Length" and its value take rows 4 and 5: player 1 goes two up, and bot 2,
+        // which finds the nearer rows taken by player 1, player 2 and the wall length,
+        // four up, to the top row.
+        TopLabelsCase{20, 10, {2, 2}, {5, 0}},
+        // Bot 2's column lies left of the screen: it is left out, player 1 stands.
+        TopLabelsCase{12, 14, {2, 4}, {-1, -1}},
+        // Five rows: player 1's second row would lie below the screen and the prompt
+        // takes row 4, so it goes two up; bot 2 finds every row within four taken by the
+        // prompt, player 2 or the wall length, and is left out.
+        TopLabelsCase{40, 5, {2, 2}, {-1, -1}},
+        // Six rows: the prompt takes row 5, player 1 goes one up; bot 2 is left out.
+        TopLabelsCase{26, 6, {2, 3}, {-1, -1}}),
+    topLabelsCaseName);
+
 }  // namespace

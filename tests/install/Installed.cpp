@@ -17,6 +17,7 @@ const std::vector<std::string> kSprites = {"spr-bike-white.txt", "spr-bike-blue.
                                            "spr-bike-red.txt",   "spr-bike-yellow.txt", "spr-quazor.txt"};
 
 std::string buildDir() { return QUAZOR_BUILD_DIR; }
+std::string buildType() { return QUAZOR_BUILD_TYPE; }
 std::string cmakeCommand() { return QUAZOR_CMAKE; }
 std::string cpackCommand() { return QUAZOR_CPACK; }
 std::string projectVersion() { return QUAZOR_VERSION; }

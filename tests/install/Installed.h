@@ -53,6 +53,8 @@ inline const std::vector<std::string> kVariables = {"XDG_STATE_HOME", "HOME",   
                                                     "NO_COLOR",       "BRIMSTACK_LOG_LIMIT", "XDG_RUNTIME_DIR"};
 
 std::string buildDir();
+// CMAKE_BUILD_TYPE of the build.
+std::string buildType();
 std::string cmakeCommand();
 std::string cpackCommand();
 std::string projectVersion();

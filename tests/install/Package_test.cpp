@@ -15,14 +15,15 @@ namespace {
 
 using installed::shellQuote;
 
-// Builds the packages into a scratch folder of its own, so that runs side by side do not
-// share cpack's staging folder; the one named name (quazor or libbrimstack-dev). Empty
-// when cpack failed or made no such package.
-std::string makePackage(const std::string& name = "quazor") {
+// Builds the packages of a build folder (this suite's own by default) into a scratch
+// folder of its own, so that runs side by side do not share cpack's staging folder; the
+// one named name (quazor or libbrimstack-dev). Empty when cpack failed or made no such
+// package.
+std::string makePackage(const std::string& name = "quazor", const std::string& build = installed::buildDir()) {
   const std::string dir = installed::makeTempDir("quazor-deb");
   const installed::Result result =
       installed::run("cd " + shellQuote(dir) + " && " + shellQuote(installed::cpackCommand()) + " -G DEB --config " +
-                     shellQuote(installed::buildDir() + "/CPackConfig.cmake") + " -B " + shellQuote(dir));
+                     shellQuote(build + "/CPackConfig.cmake") + " -B " + shellQuote(dir));
   if (result.status != 0) {
     ADD_FAILURE() << "cpack failed with status " << result.status << ":\n" << result.out << result.err;
     return std::string();
@@ -191,16 +192,15 @@ TEST(DebianPackage, LintianFindsNothingInTheEngineDevelopmentPackage) {
   EXPECT_EQ(result.out, "");
 }
 
-// lintian, Debian's package checker, as a distribution runs it before it takes a package.
-TEST(DebianPackage, LintianFindsNothingButWhatIsOverriddenWithItsReason) {
-  ASSERT_EQ(installed::run("command -v lintian").status, 0) << "lintian is not installed (README.md, Packages)";
-  const std::string package = makePackage();
-  ASSERT_FALSE(package.empty());
+// lintian, Debian's package checker, on the game's package, as a distribution runs it
+// before it takes a package.
+void expectNothingButWhatIsOverriddenWithItsReason(const std::string& package) {
   // Every tag lintian knows, informational and pedantic ones too, overridden ones marked.
   const installed::Result result =
       installed::run("lintian --pedantic --display-info --display-experimental --show-overrides " + shellQuote(package));
   // No error, no warning, no hardening tag, and none of the lesser tags either (the
-  // compilers' notes left in the program, say): only the overrides and their reasons.
+  // compilers' notes left in the program, say, or an override that matches nothing in
+  // this build): only the overrides and their reasons.
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   for (const std::string& line : installed::linesOf(result.out)) {
     EXPECT_TRUE(line.rfind("O: ", 0) == 0 || line.rfind("N: ", 0) == 0) << line;
@@ -211,6 +211,47 @@ TEST(DebianPackage, LintianFindsNothingButWhatIsOverriddenWithItsReason) {
         << word << ":\n" << result.out;
   }
   EXPECT_NE(result.out.find("N: The game's log has always spelled these words so"), std::string::npos) << result.out;
+  // Two texts of the pause screen, "...go on" and "the window...", once lay side by
+  // side in the program with no byte between them in some builds only: no override
+  // stands for a word of the game's own texts.
+  EXPECT_EQ(result.out.find("onthe"), std::string::npos) << result.out;
+}
+
+TEST(DebianPackage, LintianFindsNothingButWhatIsOverriddenWithItsReason) {
+  ASSERT_EQ(installed::run("command -v lintian").status, 0) << "lintian is not installed (README.md, Packages)";
+  const std::string package = makePackage();
+  ASSERT_FALSE(package.empty());
+  expectNothingButWhatIsOverriddenWithItsReason(package);
+}
+
+// The optimiser lays out the program's texts differently in each build type, and lintian
+// reads the words of the program's strings: the package of each type that Debian builds
+// with, Release and RelWithDebInfo, has the same to say. The suite's own build is one of
+// them; each other one is built in a scratch folder with only what the package holds
+// (no tests, examples or reference), some ten seconds on two cores.
+TEST(DebianPackage, LintianFindsTheSameInThePackageOfEachBuildType) {
+  ASSERT_EQ(installed::run("command -v lintian").status, 0) << "lintian is not installed (README.md, Packages)";
+  for (const std::string type : {"Release", "RelWithDebInfo"}) {
+    if (type == installed::buildType()) {
+      continue;
+    }
+    SCOPED_TRACE(type);
+    const std::string build = installed::makeTempDir("quazor-build-" + type);
+    const installed::Result configured = installed::run(
+        shellQuote(installed::cmakeCommand()) + " -S " + shellQuote(e2e::sourceDir()) + " -B " + shellQuote(build) +
+        " -G " + shellQuote(installed::generator()) + " -DCMAKE_CXX_COMPILER=" + shellQuote(installed::cxxCompiler()) +
+        " -DCMAKE_BUILD_TYPE=" + type + " -DQUAZOR_TESTS=OFF -DQUAZOR_EXAMPLES=OFF -DQUAZOR_DOCS=OFF");
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    // Two jobs: the suite runs beside it.
+    const installed::Result compiled =
+        installed::run(shellQuote(installed::cmakeCommand()) + " --build " + shellQuote(build) + " -j 2");
+    ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+    EXPECT_NE(installed::readFile(build + "/CMakeCache.txt").find("CMAKE_BUILD_TYPE:STRING=" + type + "\n"),
+              std::string::npos);
+    const std::string package = makePackage("quazor", build);
+    ASSERT_FALSE(package.empty());
+    expectNothingButWhatIsOverriddenWithItsReason(package);
+  }
 }
 
 // The package unpacked into a scratch folder, for the tests that read its files.
