@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "Bike.h"
 #include "BikeArt.h"
 #include "BikeLook.h"
+#include "Colors.h"
 #include "EventBikeDestroy.h"
 #include <brimstack/EventKeyboard.h>
 #include <brimstack/EventStep.h>
+#include <brimstack/EventTerminal.h>
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
@@ -270,6 +273,15 @@ int MenuControl::eventHandler(Event* event) {
     }
     return 0;
   }
+  if (type == TERMINAL_EVENT) {
+    const auto* const change = static_cast<const EventTerminal*>(event);
+    if (change->isJoined()) {
+      seatTaken(change->getTerminal());
+    } else {
+      terminalLeft(change->getTerminal());
+    }
+    return 0;
+  }
   if (type == BIKE_DESTROY_EVENT) {
     log.log("MenuControl::eventHandler", "Got EVENT_BIKE_DESTROY");
     const auto* const destroyed = static_cast<EventBikeDestroy*>(event);
@@ -292,6 +304,71 @@ void MenuControl::handlePlayerDeath(int color, std::int64_t bike) {
   result.nameWinner();
   matchEnding = true;
   result.setDecidingUpdate(true);
+}
+
+void MenuControl::setSeats(const Seats* newSeats) {
+  if (seats == nullptr && newSeats != nullptr) {
+    // The seats registered when they were made, before this: they take or free a seat
+    // before the controller hears of it.
+    registerInterest(TERMINAL_EVENT);
+  }
+  seats = newSeats;
+}
+
+bool& MenuControl::enabledFlag(Participant participant) {
+  switch (participant) {
+    case Participant::PLAYER1:
+      return player1Enabled;
+    case Participant::PLAYER2:
+      return player2Enabled;
+    case Participant::BOT1:
+      return bot1Enabled;
+    case Participant::BOT2:
+      break;
+  }
+  return bot2Enabled;
+}
+
+void MenuControl::seatTaken(int terminal) {
+  const std::optional<Participant> seat = seats == nullptr ? std::nullopt : seats->seatOf(terminal);
+  if (!seat || terminal == 0) {
+    return;
+  }
+  const auto index = static_cast<std::size_t>(*seat);
+  bool& enabled = enabledFlag(*seat);
+  switchedOnFor[index] = terminal;
+  enabledBefore[index] = enabled;
+  enabled = true;
+  LogManager::getInstance().log("MenuControl::seatTaken", "%s takes part for terminal %i",
+                                Seats::nameOf(seats, *seat), terminal);
+}
+
+void MenuControl::terminalLeft(int terminal) {
+  for (std::size_t index = 0; index < switchedOnFor.size(); ++index) {
+    if (switchedOnFor[index] != terminal) {
+      continue;
+    }
+    const auto seat = static_cast<Participant>(index);
+    switchedOnFor[index] = -1;
+    enabledFlag(seat) = enabledBefore[index];
+    if (state != GAME) {
+      continue;
+    }
+    // Nobody steers the bike any more: it goes as a crashed one does, its trail with
+    // it, in this step's world update, and counts as a loss. A computer bike in the seat
+    // was never the terminal's and rides on.
+    WorldManager& world = WorldManager::getInstance();
+    const ObjectList objects = world.getAllObjects();
+    for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+      Object* const object = it.currentItem();
+      if (object->isType("bikeplayer") &&
+          static_cast<const Bike*>(object)->getColor() == colors::PARTICIPANT_COLORS[index]) {
+        LogManager::getInstance().log("MenuControl::terminalLeft", "terminal %i left the match: its bike is destroyed",
+                                      terminal);
+        world.markForDelete(object);
+      }
+    }
+  }
 }
 
 bool MenuControl::matchFits() const { return screenWidth >= matchWidth && screenHeight >= matchHeight; }

@@ -1,6 +1,7 @@
 #ifndef QUAZOR_MENUCONTROL_H
 #define QUAZOR_MENUCONTROL_H
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,8 +59,11 @@ class MenuControl : public brimstack::Object {
   bool isMatchEnding() const { return matchEnding; }
   bool isPaused() const { return paused; }
   const Score& getScore() const { return score; }
-  // The seats of a game that other terminals can join; none (null) otherwise.
-  void setSeats(const Seats* seats) { this->seats = seats; }
+  // The seats of a game that other terminals can join; none (null) otherwise. With
+  // seats, the controller hears the terminals join and leave, after the seats have: a
+  // seat a terminal takes is switched on, and is as before once it leaves; a terminal
+  // that leaves mid-match loses its bike as in a crash.
+  void setSeats(const Seats* seats);
   const Seats* getSeats() const { return seats; }
 
   // The terminal's size as the controller last read it, the arena of the running (or
@@ -84,6 +88,11 @@ class MenuControl : public brimstack::Object {
   void freezePieces(bool frozen);
   void pause(const char* why);
   void resume();
+  // A joined terminal has taken a seat, or left the game.
+  void seatTaken(int terminal);
+  void terminalLeft(int terminal);
+  // Whether the participant takes part in the next match.
+  bool& enabledFlag(Participant participant);
 
   State state = TITLE;
   int screenWidth = 0;
@@ -110,6 +119,10 @@ class MenuControl : public brimstack::Object {
   int matchHeight = 0;
   Score score;
   const Seats* seats = nullptr;
+  // The joined terminal each seat was switched on for (-1: none), and whether the seat
+  // was on before.
+  std::array<int, PARTICIPANT_COUNT> switchedOnFor = {-1, -1, -1, -1};
+  std::array<bool, PARTICIPANT_COUNT> enabledBefore = {};
   TitleScreen titleScreen;
   MenuScreen menuScreen;
   PauseScreen pauseScreen;

@@ -326,6 +326,35 @@ INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalLeaves,
                                          Leaving{"CtrlBackslash", {"C-\\"}, 1}, Leaving{"HangUp", {}, 1}),
                          [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
+// A friend who leaves mid-match loses their bike, trail and all, as in a crash: with
+// only the host's bike left, the host wins. Red is player 2's colour.
+class JoinedTerminalLeavesMidMatch : public JoinedTerminals, public testing::WithParamInterface<Leaving> {};
+
+TEST_P(JoinedTerminalLeavesMidMatch, TheFriendsBikeIsDestroyedAndTheHostWins) {
+  constexpr int kRed = 1;
+  host(100, 40);
+  Terminal& friendly = join(100, 40, "xterm-256color");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"Space"});
+  e2e::Tmux& screen = host_->tmux();
+  ASSERT_TRUE(waitUntil([&] { return cellsIn(screen, kRed).size() >= 3; })) << screen.screenWithColours();
+  if (GetParam().keys.empty()) {
+    friendly.tmux().hangUp();
+  } else {
+    friendly.tmux().keys(GetParam().keys);
+  }
+  EXPECT_TRUE(screen.waitFor("Player 1 WINS!", kWait)) << screen.screen() << log();
+  EXPECT_EQ(countOf(log(), "terminal 1 left the match: its bike is destroyed"), 1) << log();
+  EXPECT_EQ(screen.screen().find("Player 2 WINS!"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalLeavesMidMatch,
+                         testing::Values(Leaving{"Q", {"q"}, 0}, Leaving{"CtrlC", {"C-c"}, 1},
+                                         Leaving{"HangUp", {}, 1}),
+                         [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+
 // The hosted game's lines of a join and of a leave are written when they happen, each
 // once: none before the join, no leave while the terminal plays, and the leave after
 // the join, steps later.
@@ -435,29 +464,55 @@ TEST_F(JoinedTerminals, AFifthTerminalIsRefusedOnceFourPlay) {
   EXPECT_EQ(countOf(log(), ": full: every seat is taken"), 1) << log();
 }
 
-// A second joined terminal takes computer bike 1's seat: it is Player3 in the menu, its
-// key 3 lets it take part, and its arrows steer that bike, a player's bike now.
-TEST_F(JoinedTerminals, AThirdTerminalIsPlayer3AndSteersBike3) {
+// Three friends ride beside the host: the first takes player 2, the next two the
+// computer bikes' seats as Player3 and Player4, which their joining switches on. The
+// match starts with four player bikes, and the arrows of friends 3 and 4 steer theirs.
+// Once they leave, the menu has the computer bikes back, off as before.
+TEST_F(JoinedTerminals, ThreeFriendsRideWithTheHost) {
   constexpr int kBlue = 4;
-  host();
-  join(80, 24, "vt100");
-  Terminal& third = join(80, 24, "vt100");
-  ASSERT_TRUE(third.tmux().waitFor(kTitlePrompt, kWait)) << third.tmux().screen();
+  constexpr int kYellow = 3;
+  host(100, 40);
+  join(80, 30, "vt100");
+  Terminal& third = join(80, 30, "vt100");
+  Terminal& fourth = join(80, 30, "vt100");
+  ASSERT_TRUE(fourth.tmux().waitFor(kTitlePrompt, kWait)) << fourth.tmux().screen();
   EXPECT_EQ(countOf(log(), "Terminal 2 takes the seat of Player3"), 1) << log();
+  EXPECT_EQ(countOf(log(), "Terminal 3 takes the seat of Player4"), 1) << log();
   third.tmux().keys({"Space"});
-  ASSERT_TRUE(host_->tmux().waitFor("Player3", kWait)) << host_->tmux().screen();
+  ASSERT_TRUE(host_->tmux().waitFor("Player4", kWait)) << host_->tmux().screen();
   EXPECT_EQ(host_->tmux().screen().find("Bot1"), std::string::npos) << host_->tmux().screen();
-  third.tmux().keys({"3"});
-  ASSERT_TRUE(host_->tmux().waitUntil([](const std::string& screen) { return countOf(screen, "ENABLED") == 3; },
+  EXPECT_TRUE(host_->tmux().waitUntil([](const std::string& screen) { return countOf(screen, "ENABLED") == 4; },
                                       kWait))
       << host_->tmux().screen();
-  third.tmux().keys({"Space"});
+  fourth.tmux().keys({"Space"});
   e2e::Tmux& screen = host_->tmux();
-  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kBlue).empty(); })) << screen.screenWithColours();
-  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "inside bikePlayer") == 3; })) << "bike 3 is no player's bike";
+  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kBlue).empty() && !cellsIn(screen, kYellow).empty(); }))
+      << screen.screenWithColours();
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "inside bikePlayer") == 4; })) << "a friend rides no player's bike";
   const int blueRow = cellsIn(screen, kBlue).front().second;
+  const int yellowRow = cellsIn(screen, kYellow).front().second;
   third.tmux().keys({"Up"});
+  fourth.tmux().keys({"Down"});
   EXPECT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kBlue), blueRow); })) << screen.screenWithColours();
+  EXPECT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kYellow), yellowRow); }))
+      << screen.screenWithColours();
+
+  third.tmux().keys({"q"});
+  fourth.tmux().keys({"q"});
+  EXPECT_EQ(third.status(), 0) << third.err();
+  EXPECT_EQ(fourth.status(), 0) << fourth.err();
+  // Back to the menu, from the match or, where it has ended meanwhile, its game over.
+  for (int press = 0; press < 4 && !host_->tmux().waitFor(kMenuPrompt, press == 0 ? 0 : 3000); ++press) {
+    host_->tmux().keys({"Space"});
+  }
+  EXPECT_TRUE(host_->tmux().waitUntil(
+      [](const std::string& shown) {
+        return countOf(shown, kMenuPrompt) == 1 && countOf(shown, "Bot1") == 1 && countOf(shown, "Bot2") == 1;
+      },
+      kWait))
+      << host_->tmux().screen();
+  EXPECT_TRUE(host_->tmux().waitUntil([](const std::string& shown) { return countOf(shown, "ENABLED") == 2; }, kWait))
+      << host_->tmux().screen();
 }
 
 // A spectator sees every screen, takes no seat and never shrinks the game: its Space and

@@ -131,9 +131,9 @@ TEST_F(JoinedSeats, AThirdTerminalRidesBike3AsPlayer3UntilItLeaves) {
   join(first);
   const int third = join(second);
   reach(MENU);
-  press('3');
   redraw();
   expectText("Player3", 2, 24 - 5, kBlue);
+  expectText("ENABLED", 2, 24 - 4, kWhite);
   expectText("JOINED", 2, 24 - 3, kWhite);
   expectText("Bot2", 80 - 15, 4, kYellow);
 
@@ -158,6 +158,109 @@ TEST_F(JoinedSeats, AThirdTerminalRidesBike3AsPlayer3UntilItLeaves) {
   EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler", "Terminal " + std::to_string(third) + " leaves"), 1);
   EXPECT_TRUE(stepUntil([&] { return std::string(Seats::nameOf(seats_, Participant::BOT1)) == "Bot1"; }));
 }
+
+// A friend who takes a seat rides in the next match: the seat is switched on, bike 3
+// and bike 4 too, which are off by default. When the friend leaves, the seat is as it
+// was before they took it, whatever it was then.
+TEST_F(JoinedSeats, ATakenSeatIsSwitchedOnAndIsAsBeforeOnceItsFriendLeaves) {
+  press('2');
+  ASSERT_FALSE(control().isPlayer2Enabled());
+  ASSERT_FALSE(control().isBot1Enabled());
+  ASSERT_FALSE(control().isBot2Enabled());
+  Pty first(80, 24);
+  Pty second(80, 24);
+  Pty third(80, 24);
+  const int one = join(first);
+  const int two = join(second);
+  const int three = join(third);
+  EXPECT_TRUE(control().isPlayer2Enabled());
+  EXPECT_TRUE(control().isBot1Enabled());
+  EXPECT_TRUE(control().isBot2Enabled());
+
+  reach(GAME);
+  for (const int color : {kGreen, kRed, kBlue, kYellow}) {
+    Bike* const bike = bikeOfColor(color);
+    ASSERT_NE(bike, nullptr) << "colour " << color;
+    EXPECT_TRUE(bike->isType("bikeplayer")) << "colour " << color;
+  }
+  press(kSpace);
+  ASSERT_EQ(state(), MENU);
+
+  // The third friend switched bike 4 off themselves: it stays off once they leave, as
+  // it was before they came; so does player 2's seat, which the host had switched off.
+  press('4');
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  graphics.removeTerminal(two);
+  ASSERT_TRUE(stepUntil([&] { return !seats_->getJoined(Participant::BOT1); }));
+  EXPECT_FALSE(control().isBot1Enabled());
+  EXPECT_TRUE(control().isPlayer2Enabled());
+  graphics.removeTerminal(one);
+  graphics.removeTerminal(three);
+  ASSERT_TRUE(stepUntil([&] { return !seats_->anyJoined(); }));
+  EXPECT_FALSE(control().isPlayer2Enabled());
+  EXPECT_FALSE(control().isBot2Enabled());
+  EXPECT_TRUE(control().isPlayer1Enabled());
+}
+
+// A spectator takes no seat and switches none on.
+TEST_F(JoinedSeats, ASpectatorSwitchesNoSeatOn) {
+  Pty spectator(80, 24);
+  watch(spectator);
+  ASSERT_TRUE(stepUntil([&] { return harness::countLogLines("InputManager::getInput()", "checking for input...") > 2; }));
+  EXPECT_FALSE(control().isBot1Enabled());
+  EXPECT_FALSE(control().isBot2Enabled());
+}
+
+// A friend who leaves mid-match, however they go, loses their bike in the step that
+// notices the leave, trail and all, as in a crash; the match goes on among the others
+// and the last bike standing wins.
+struct MidMatchLeave {
+  const char* name;
+  bool hangUp;  // the lending side goes away, else the terminal is removed as q does
+};
+
+void PrintTo(const MidMatchLeave& leave, std::ostream* out) { *out << leave.name; }
+
+class FriendLeavesMidMatch : public JoinedSeats, public testing::WithParamInterface<MidMatchLeave> {};
+
+TEST_P(FriendLeavesMidMatch, TheirBikeIsDestroyedWithItsTrailAndTheOthersRideOn) {
+  Pty first(80, 24);
+  Pty second(80, 24);
+  const int one = join(first);
+  join(second);
+  reach(GAME);
+  step(6);
+  Bike* const leaving = bikeOfColor(kRed);
+  ASSERT_NE(leaving, nullptr);
+  const int trail = static_cast<int>(objectsOfType<Wall>("wall").size());
+  ASSERT_NE(bikeOfColor(kBlue), nullptr);
+  if (GetParam().hangUp) {
+    first.closeMaster();
+  } else {
+    GraphicsManager::getInstance().removeTerminal(one);
+  }
+  // The step that reads the leave deletes the bike in its world update.
+  ASSERT_TRUE(stepUntil([&] { return !seats_->getJoined(Participant::PLAYER2); }));
+  world().update();
+  EXPECT_EQ(bikeOfColor(kRed), nullptr) << "the bike of the friend who left rides on";
+  for (const Wall* wall : objectsOfType<Wall>("wall")) {
+    EXPECT_NE(wall->getOwner(), leaving) << "a wall of its trail stayed";
+  }
+  EXPECT_LT(static_cast<int>(objectsOfType<Wall>("wall").size()), trail);
+  EXPECT_EQ(state(), GAME);
+  EXPECT_FALSE(control().isMatchEnding()) << "two bikes still ride";
+  EXPECT_NE(bikeOfColor(kGreen), nullptr);
+  EXPECT_NE(bikeOfColor(kBlue), nullptr);
+
+  // The next crash leaves one bike: it wins, and player 2 never does.
+  crash({kBlue});
+  EXPECT_TRUE(control().isMatchEnding());
+  EXPECT_EQ(control().getWinnerText(), "Player 1 WINS!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FriendLeavesMidMatch,
+                         testing::Values(MidMatchLeave{"Removed", false}, MidMatchLeave{"HangUp", true}),
+                         [](const testing::TestParamInfo<MidMatchLeave>& info) { return std::string(info.param.name); });
 
 TEST_F(JoinedSeats, ASpectatorsKeysDoNothingButItsQ) {
   Pty spectator(80, 24);
