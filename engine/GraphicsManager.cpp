@@ -191,8 +191,11 @@ int GraphicsManager::startUp() {
   stdScreen_ = initscr();
   buffer_ = newwin(0, 0, 0, 0);
   success = werase(buffer_) != ERR && success;
-  // The cursor is hidden, so curses need not put it back after every update.
-  success = leaveok(buffer_, TRUE) != ERR && success;
+  // The cursor is hidden, so curses need not put it back after every update. A type
+  // that cannot hide it (vt100) has it put in the bottom-right cell after each frame
+  // instead, where it stays out of the game's way.
+  hidesCursor_ = hasCapability(tigetstr("civis"));
+  success = leaveok(buffer_, hidesCursor_ ? TRUE : FALSE) != ERR && success;
   // The first refresh repaints the whole terminal, whatever it showed before.
   success = clearok(buffer_, TRUE) != ERR && success;
   usesColor_ = false;
@@ -264,13 +267,17 @@ int GraphicsManager::swapBuffers() {
   log.log("GraphicsManager::swapBuffers()", "drawing..");
   // Refresh, then erase: curses compares the buffer with what the terminal already
   // shows and writes only the difference; the blank buffer is redrawn by the next step.
+  if (!hidesCursor_) {
+    wmove(buffer_, getmaxy(buffer_) - 1, getmaxx(buffer_) - 1);
+  }
   const bool refreshed = wrefresh(buffer_) != ERR;
   if (!joined_.empty()) {
     std::uint32_t attributes[COLOR_COUNT + 1];
     for (const int terminal : getTerminals()) {
       JoinedTerminal* const joined = getJoined(terminal);
       attributesFor(*joined, attributes);
-      joined->show(picture_, pictureWidth_, pictureHeight_, attributes);
+      const Position offset = pictureOffset(terminal);
+      joined->show(picture_, pictureWidth_, pictureHeight_, attributes, offset.getX(), offset.getY());
       if (joined->getFailure() != nullptr) {
         dropTerminal(terminal, joined->getFailure());
       }
@@ -450,8 +457,9 @@ int GraphicsManager::drawStringOn(int terminal, Position world, std::string text
   for (long long i = 0; i < length; ++i) {
     const long long column = start + i;
     const char ch = text[static_cast<size_t>(i)];
-    if (column < 0 || column >= joined->getHorizontal() || view.getY() < 0 || view.getY() >= joined->getVertical() ||
-        ch == '\r') {
+    // Cells off the terminal's screen are cut when the frame is shown, where the picture
+    // is centred on it.
+    if (column < INT_MIN || column > INT_MAX || ch == '\r') {
       continue;
     }
     joined->mark(static_cast<int>(column), view.getY(), ch, color < 0 || color > COLOR_COUNT ? 0 : color);
@@ -459,9 +467,42 @@ int GraphicsManager::drawStringOn(int terminal, Position world, std::string text
   return 0;
 }
 
+Position GraphicsManager::pictureOffset(int terminal) const {
+  if (!centred_) {
+    return Position(0, 0);
+  }
+  int width = 0;
+  int height = 0;
+  if (terminal == 0) {
+    width = getmaxx(buffer_);
+    height = getmaxy(buffer_);
+  } else if (const JoinedTerminal* const joined = getJoined(terminal)) {
+    width = joined->getScreenColumns();
+    height = joined->getScreenRows();
+  } else {
+    return Position(0, 0);
+  }
+  const long long x = (static_cast<long long>(width) - centred_->getHorizontal()) / 2 - centred_->getCorner().getX();
+  const long long y = (static_cast<long long>(height) - centred_->getVertical()) / 2 - centred_->getCorner().getY();
+  return Position(saturateToInt(x), saturateToInt(y));
+}
+
+Position GraphicsManager::screenToWorld(int terminal, Position cell) const {
+  const Position offset = pictureOffset(terminal);
+  return viewToWorld(Position(saturateToInt(static_cast<long long>(cell.getX()) - offset.getX()),
+                              saturateToInt(static_cast<long long>(cell.getY()) - offset.getY())));
+}
+
 void GraphicsManager::record(Position view, char ch, int color) {
-  const int width = getmaxx(buffer_);
-  const int height = getmaxy(buffer_);
+  // The picture holds terminal 0's screen, and the whole centred part where terminal 0
+  // is smaller than that.
+  int width = getmaxx(buffer_);
+  int height = getmaxy(buffer_);
+  if (centred_) {
+    const Position corner = centred_->getCorner();
+    width = std::max(width, std::max(0, corner.getX()) + std::max(0, centred_->getHorizontal()));
+    height = std::max(height, std::max(0, corner.getY()) + std::max(0, centred_->getVertical()));
+  }
   if (width != pictureWidth_ || height != pictureHeight_) {
     pictureWidth_ = width;
     pictureHeight_ = height;
@@ -499,7 +540,13 @@ int GraphicsManager::drawCh(Position world, char ch, int color) {
 }
 
 void GraphicsManager::putByte(Position view, char ch) {
-  if (wmove(buffer_, view.getY(), view.getX()) != ERR) {
+  const Position offset = pictureOffset(0);
+  const long long x = static_cast<long long>(view.getX()) + offset.getX();
+  const long long y = static_cast<long long>(view.getY()) + offset.getY();
+  if (x < 0 || y < 0 || x > INT_MAX || y > INT_MAX) {
+    return;
+  }
+  if (wmove(buffer_, static_cast<int>(y), static_cast<int>(x)) != ERR) {
     // Bytes above 127 are not characters of their own in any locale we set up. Curses
     // acts on control bytes: it expands a tab to the next tab stop, clears the rest of
     // the row for a line feed and shows the others as two cells ("^A"), reaching

@@ -67,6 +67,15 @@ void MenuControl::readScreenSize() {
   const GraphicsManager& graphics = GraphicsManager::getInstance();
   screenWidth = graphics.getHorizontal();
   screenHeight = graphics.getVertical();
+  placePicture();
+}
+
+void MenuControl::placePicture() const {
+  if (seats == nullptr) {
+    return;
+  }
+  GraphicsManager::getInstance().centrePicture(state == GAME ? arena
+                                                             : Box(Position(0, 0), screenWidth, screenHeight));
 }
 
 // Too large in the one way left: so long and thin that no arena of its shape fits in the
@@ -130,6 +139,7 @@ void MenuControl::changeState(State newState) {
     case SCREEN_ERROR:
       break;
   }
+  placePicture();
 }
 
 void MenuControl::deleteObjects() {
@@ -313,6 +323,7 @@ void MenuControl::setSeats(const Seats* newSeats) {
     registerInterest(TERMINAL_EVENT);
   }
   seats = newSeats;
+  placePicture();
 }
 
 bool& MenuControl::enabledFlag(Participant participant) {
@@ -412,6 +423,7 @@ void MenuControl::setupRoom() {
     result.addStarted(bike.participant, bike.bike, seats != nullptr && seats->getJoined(bike.participant));
   }
   setupWalls();
+  placePicture();
 }
 
 // Laid around the arena that setupRoom has just chosen, the one the bikes were placed in.

@@ -82,6 +82,9 @@ class MenuControl : public brimstack::Object {
 
  private:
   void readScreenSize();
+  // In a game others join, the screens are centred on each terminal: the match's arena,
+  // or the screen laid out for the game's size.
+  void placePicture() const;
   bool screenTooLarge() const;
   void placeTitleArt();
   // Freezes every piece of the match, or thaws them.

@@ -62,6 +62,17 @@ int columnOf(e2e::Tmux& tmux, const std::string& text) {
   return -1;
 }
 
+// The text's column and row on the screen, (-1, -1) when it is not there.
+std::pair<int, int> placeOf(e2e::Tmux& tmux, const std::string& text) {
+  const std::vector<std::string> rows = tmux.rows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (const size_t at = rows[row].find(text); at != std::string::npos) {
+      return {static_cast<int>(at), static_cast<int>(row)};
+    }
+  }
+  return {-1, -1};
+}
+
 // A terminal that runs a command in rounds: each round notes the terminal's modes
 // before and after it, its exit status and its standard error in files of its own, and
 // then waits for Enter to run the command again. A shell in front of it outlives CTRL + C
@@ -194,11 +205,12 @@ TEST_F(JoinedTerminals, OneGameServesBothTerminalsEachWithItsOwnColours) {
   EXPECT_EQ(countOf(log(), " joined as a player, TERM vt100 (process "), 1) << log();
 
   // The menu opens from the joined terminal's Space, on both screens, laid out for the
-  // smaller one.
+  // smaller one and centred on the larger.
   friendly.tmux().keys({"Space"});
   ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
   ASSERT_TRUE(friendly.tmux().waitFor(kMenuPrompt, kWait)) << friendly.tmux().screen();
-  EXPECT_EQ(columnOf(host_->tmux(), kMenuPrompt), columnOf(friendly.tmux(), kMenuPrompt));
+  const std::pair<int, int> shown = placeOf(friendly.tmux(), kMenuPrompt);
+  EXPECT_EQ(placeOf(host_->tmux(), kMenuPrompt), std::make_pair(shown.first + 10, shown.second + 3));
   EXPECT_TRUE(anyColour(host_->tmux())) << host_->tmux().screenWithColours();
   EXPECT_FALSE(anyColour(friendly.tmux())) << friendly.tmux().screenWithColours();
 
@@ -409,18 +421,82 @@ TEST_F(JoinedTerminals, AJoinedTerminalsNewSizeReachesTheGame) {
   ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
   friendly.tmux().keys({"Space"});
   ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait));
-  ASSERT_TRUE(waitUntil([&] { return columnOf(host_->tmux(), kMenuPrompt) >= 0; }));
-  const int wide = columnOf(host_->tmux(), kMenuPrompt);
+  ASSERT_TRUE(waitUntil([&] { return columnOf(host_->tmux(), "Player1") >= 0; }));
+  EXPECT_EQ(placeOf(host_->tmux(), "Player1"), std::make_pair(2 + 5, 4 + 2)) << host_->tmux().screen();
   friendly.tmux().resize(70, 22);
-  // The menu is laid out for the smaller terminal again: its prompt moves left on the
-  // host's screen too.
+  // The menu is laid out for the smaller terminal again, and centred on the host's:
+  // player 1's corner moves in on the host's screen.
   EXPECT_TRUE(waitUntil([&] {
-    const int now = columnOf(host_->tmux(), kMenuPrompt);
-    return now >= 0 && now < wide && now == columnOf(friendly.tmux(), kMenuPrompt);
+    return placeOf(friendly.tmux(), "Player1") == std::make_pair(2, 4) &&
+           placeOf(host_->tmux(), "Player1") == std::make_pair(2 + 15, 4 + 4);
   })) << host_->tmux().screen()
       << friendly.tmux().screen();
   // xterm-256color has colours of its own.
   EXPECT_TRUE(anyColour(friendly.tmux())) << friendly.tmux().screenWithColours();
+}
+
+// Each terminal shows the game's picture in its middle, by its own size: a 120 x 40 host
+// with an 80 x 24 friend shows the title, the menu and the arena 20 columns and 8 rows
+// in, and a window that grows mid-match has the arena moved to its new middle.
+TEST_F(JoinedTerminals, EachTerminalShowsTheGameInItsMiddle) {
+  host(120, 40);
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  e2e::Tmux& screen = host_->tmux();
+  const std::string keysTail = "q: quit";
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  EXPECT_TRUE(waitUntil([&] { return placeOf(screen, kTitlePrompt) == std::make_pair(21 + 20, 17 + 8); }))
+      << screen.screen();
+  EXPECT_EQ(placeOf(friendly.tmux(), kTitlePrompt), std::make_pair(21, 17)) << friendly.tmux().screen();
+
+  friendly.tmux().keys({"Space"});
+  ASSERT_TRUE(screen.waitFor(kMenuPrompt, kWait)) << screen.screen();
+  EXPECT_EQ(placeOf(screen, kMenuPrompt), std::make_pair(31 + 20, 19 + 8)) << screen.screen();
+  EXPECT_EQ(placeOf(screen, "Player1"), std::make_pair(2 + 20, 4 + 8)) << screen.screen();
+
+  friendly.tmux().keys({"Space"});
+  const std::string border(80, '#');
+  ASSERT_TRUE(waitUntil([&] { return placeOf(screen, border) == std::make_pair(20, 8); })) << screen.screen();
+  EXPECT_EQ(placeOf(friendly.tmux(), border), std::make_pair(0, 0)) << friendly.tmux().screen();
+  const std::vector<std::string> rows = screen.rows();
+  ASSERT_EQ(rows.size(), 40U);
+  EXPECT_EQ(rows[31].substr(20, 80), border) << screen.screen();
+  for (int row = 0; row < 8; ++row) {
+    EXPECT_EQ(rows[static_cast<size_t>(row)].find_first_not_of(' '), std::string::npos) << "row " << row;
+  }
+
+  screen.resize(140, 44);
+  EXPECT_TRUE(waitUntil([&] { return placeOf(screen, border) == std::make_pair(30, 10); })) << screen.screen();
+  EXPECT_EQ(placeOf(friendly.tmux(), border), std::make_pair(0, 0)) << friendly.tmux().screen();
+}
+
+// A terminal whose type cannot hide the cursor (vt100) has it put in its bottom-right
+// cell after every frame, the host's as well as a friend's, on the menu and in the
+// match; one that can hide it has it hidden.
+TEST_F(JoinedTerminals, TheCursorRestsInTheCornerOfATerminalThatCannotHideIt) {
+  host_ = std::make_unique<Terminal>(90, 30);
+  host_->run(hostCommand(), "vt100");
+  ASSERT_TRUE(host_->tmux().waitFor(kTitlePrompt, kWait)) << host_->tmux().screen();
+  Terminal& plain = join(80, 24, "vt100");
+  Terminal& hiding = join(80, 24, "xterm-256color");
+  ASSERT_TRUE(hiding.tmux().waitFor(kTitlePrompt, kWait)) << hiding.tmux().screen();
+  const auto cursor = [](e2e::Tmux& tmux) { return tmux.format("#{cursor_x} #{cursor_y}"); };
+  const auto inCorner = [&] { return cursor(host_->tmux()) == "89 29" && cursor(plain.tmux()) == "79 23"; };
+  EXPECT_TRUE(waitUntil(inCorner)) << cursor(host_->tmux()) << " / " << cursor(plain.tmux());
+  plain.tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  // The menu's prompts blink: frames go on being written.
+  for (int look = 0; look < 5; ++look) {
+    EXPECT_TRUE(waitUntil(inCorner)) << cursor(host_->tmux()) << " / " << cursor(plain.tmux());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  plain.tmux().keys({"Space"});
+  ASSERT_TRUE(plain.tmux().waitFor(std::string(80, '#'), kWait)) << plain.tmux().screen();
+  for (int look = 0; look < 5; ++look) {
+    EXPECT_TRUE(waitUntil(inCorner)) << cursor(host_->tmux()) << " / " << cursor(plain.tmux());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_EQ(hiding.tmux().format("#{cursor_flag}"), "0");
+  EXPECT_EQ(plain.tmux().format("#{cursor_flag}"), "1");
 }
 
 // Each refusal: one line on the joining terminal's standard error, status 1, the
