@@ -112,6 +112,7 @@ void MenuControl::changeState(State newState) {
   state = newState;
   // A paused match left for another screen: its frozen pieces go with the deletions.
   paused = false;
+  startRefused = false;
   setAltitude(0);
   LogManager& log = LogManager::getInstance();
   log.log("MenuControl::changeState", "State is now %s", checkState().c_str());
@@ -204,6 +205,14 @@ int MenuControl::eventHandler(Event* event) {
           readScreenSize();
           if (screenTooLarge()) {
             state = SCREEN_ERROR;
+          } else if (seats != nullptr && !MatchSetup::roomFor(getEnabled(), screenWidth, screenHeight)) {
+            if (!startRefused) {
+              const std::pair<int, int> needed = getSizeNeeded();
+              LogManager::getInstance().log("MenuControl::eventHandler",
+                                            "No room for the match on %i x %i: it needs %i x %i", screenWidth,
+                                            screenHeight, needed.first, needed.second);
+            }
+            startRefused = true;
           } else {
             changeState(GAME);
           }
@@ -264,6 +273,9 @@ int MenuControl::eventHandler(Event* event) {
     }
     if (state == SCREEN_ERROR && !screenTooLarge()) {
       changeState(TITLE);
+    }
+    if (startRefused && MatchSetup::roomFor(getEnabled(), screenWidth, screenHeight)) {
+      startRefused = false;
     }
     if (state == GAME && !paused && !matchFits()) {
       pause("Match paused: the terminal is smaller than the match");
@@ -382,6 +394,22 @@ void MenuControl::terminalLeft(int terminal) {
   }
 }
 
+std::pair<int, int> MenuControl::getSizeNeeded() const { return MatchSetup::sizeFor(getEnabled()); }
+
+std::vector<int> MenuControl::getPlayersSmallerThan(int width, int height) const {
+  const GraphicsManager& graphics = GraphicsManager::getInstance();
+  std::vector<int> terminals = graphics.getTerminals();
+  terminals.insert(terminals.begin(), 0);
+  std::vector<int> smaller;
+  for (const int terminal : terminals) {
+    if (!graphics.isSpectator(terminal) &&
+        (graphics.getHorizontal(terminal) < width || graphics.getVertical(terminal) < height)) {
+      smaller.push_back(terminal);
+    }
+  }
+  return smaller;
+}
+
 bool MenuControl::matchFits() const { return screenWidth >= matchWidth && screenHeight >= matchHeight; }
 
 void MenuControl::freezePieces(bool frozen) {
@@ -433,6 +461,9 @@ void MenuControl::draw() {
   switch (state) {
     case MENU:
       menuScreen.draw(*this);
+      if (startRefused) {
+        tooSmallScreen.draw(*this);
+      }
       break;
     case TITLE:
       titleScreen.draw(*this);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <brimstack/Box.h>
 #include <brimstack/Object.h>
@@ -15,6 +17,7 @@
 #include "screens/PauseScreen.h"
 #include "screens/SizeErrorScreen.h"
 #include "screens/TitleScreen.h"
+#include "screens/TooSmallScreen.h"
 #include "screens/WatchScreen.h"
 
 class Seats;
@@ -77,6 +80,19 @@ class MenuControl : public brimstack::Object {
   bool matchFits() const;
   // The title art stands whole on the terminal: it is as wide as its picture, or wider.
   bool titleArtFits() const;
+  // Whether the participants that take part in the next match, indexed by Participant.
+  std::array<bool, PARTICIPANT_COUNT> getEnabled() const {
+    return {player1Enabled, player2Enabled, bot1Enabled, bot2Enabled};
+  }
+  // In a game others join, Space on the menu starts a match only where the arena has
+  // room for every bike that takes part; where it has not, the menu stays and says so
+  // until the room is there or the menu is left.
+  bool isStartRefused() const { return startRefused; }
+  // The smallest terminal size with room for the next match's bikes (see MatchSetup).
+  std::pair<int, int> getSizeNeeded() const;
+  // The players' terminals, the own one first and then the joined ones in joining
+  // order, that are narrower or lower than the size.
+  std::vector<int> getPlayersSmallerThan(int width, int height) const;
   // The phase of the menu's blinking prompts: shown or hidden.
   bool isBlinkOn() const { return blinkCounter > blinkPeriod / 2; }
 
@@ -117,6 +133,7 @@ class MenuControl : public brimstack::Object {
   int blinkPeriod = 33;
   int wallLength = 50;
   bool paused = false;
+  bool startRefused = false;
   brimstack::Box arena;
   int matchWidth = 0;
   int matchHeight = 0;
@@ -132,6 +149,7 @@ class MenuControl : public brimstack::Object {
   GameOverScreen gameOverScreen;
   SizeErrorScreen sizeErrorScreen;
   WatchScreen watchScreen;
+  TooSmallScreen tooSmallScreen;
 };
 
 #endif

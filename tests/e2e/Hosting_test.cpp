@@ -499,6 +499,32 @@ TEST_F(JoinedTerminals, TheCursorRestsInTheCornerOfATerminalThatCannotHideIt) {
   EXPECT_EQ(plain.tmux().format("#{cursor_flag}"), "1");
 }
 
+// A 10 x 5 friend is too small for a match: the host's Space starts none, and the
+// host's screen and the friend's say whose window it is and the size it needs. Once the
+// friend's window has grown, Space starts the match with both bikes.
+TEST_F(JoinedTerminals, ATenByFiveFriendStartsNoMatchUntilTheirWindowGrows) {
+  constexpr int kRed = 1;
+  constexpr int kGreen = 2;
+  host(100, 30);
+  Terminal& tiny = join(10, 5, "xterm-256color");
+  ASSERT_TRUE(waitUntil([&] { return joinedLines() == 1; })) << log();
+  e2e::Tmux& screen = host_->tmux();
+  screen.keys({"Space"});
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), "State is now MENU") >= 2; })) << log();
+  screen.keys({"Space"});
+  const std::string why = "Player2's window is too small for this match";
+  EXPECT_TRUE(screen.waitFor(why, kWait)) << screen.screen();
+  EXPECT_TRUE(screen.waitFor("make it at least 5 x 6", kWait)) << screen.screen();
+  EXPECT_TRUE(tiny.tmux().waitFor("window", kWait)) << tiny.tmux().screen();
+  EXPECT_EQ(countOf(log(), "State is now GAME"), 0) << log();
+
+  tiny.tmux().resize(80, 24);
+  EXPECT_TRUE(screen.waitForGone(why, kWait)) << screen.screen();
+  screen.keys({"Space"});
+  EXPECT_TRUE(waitUntil([&] { return !cellsIn(screen, kGreen).empty() && !cellsIn(screen, kRed).empty(); }))
+      << screen.screenWithColours();
+}
+
 // Each refusal: one line on the joining terminal's standard error, status 1, the
 // terminal as it was, and the game plays on.
 TEST_F(JoinedTerminals, AJoiningTerminalOfATypeCursesCannotDriveIsRefused) {

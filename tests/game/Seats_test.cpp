@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <brimstack/WorldManager.h>
+
 #include "BikePlayer.h"
 #include "MatchControl.h"
 #include "Pty.h"
@@ -200,6 +202,93 @@ TEST_F(JoinedSeats, ATakenSeatIsSwitchedOnAndIsAsBeforeOnceItsFriendLeaves) {
   EXPECT_FALSE(control().isPlayer2Enabled());
   EXPECT_FALSE(control().isBot2Enabled());
   EXPECT_TRUE(control().isPlayer1Enabled());
+}
+
+// Whether a row of the host's screen holds the text.
+bool onHostScreen(const std::string& text) {
+  for (const std::string& row : harness::bufferRows()) {
+    if (row.find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A friend's terminal too small for the match's bikes (1 x 1, 4 x 3, 10 x 5): Space
+// starts no match, and every screen names the window and the size it needs, until it
+// has grown; then Space starts the match, every bike in it.
+struct TinyFriend {
+  int columns;
+  int rows;
+};
+
+void PrintTo(const TinyFriend& tiny, std::ostream* out) { *out << tiny.columns << " x " << tiny.rows; }
+
+class TinyFriendsWindow : public JoinedSeats, public testing::WithParamInterface<TinyFriend> {};
+
+TEST_P(TinyFriendsWindow, StartsNoMatchAndIsNamedOnEveryScreenUntilItGrows) {
+  Pty tiny(GetParam().columns, GetParam().rows);
+  Pty watcher(40, 12);
+  join(tiny);
+  watch(watcher);
+  reach(MENU);
+  press(kSpace);
+  EXPECT_EQ(state(), MENU);
+  EXPECT_TRUE(control().isStartRefused());
+  EXPECT_EQ(harness::countLogLines("MenuControl::eventHandler",
+                                   "No room for the match on " + std::to_string(GetParam().columns) + " x " +
+                                       std::to_string(GetParam().rows) + ": it needs 5 x 6"),
+            1);
+  const std::string why = "Player2's window is too small for this match";
+  redraw();
+  EXPECT_TRUE(onHostScreen(why));
+  EXPECT_TRUE(onHostScreen("make it at least 5 x 6"));
+  EXPECT_TRUE(stepUntil([&] { return watcher.output().find("too small for") != std::string::npos; },
+                        [] { WorldManager::getInstance().draw(); }))
+      << "the spectator is not told";
+  press(kSpace);
+  EXPECT_EQ(state(), MENU);
+
+  tiny.resize(80, 24);
+  ASSERT_TRUE(stepUntil([&] { return !control().isStartRefused(); }, [] {
+    EventStep step;
+    GameManager::getInstance().onEvent(&step);
+    WorldManager::getInstance().draw();
+  }));
+  redraw();
+  EXPECT_FALSE(onHostScreen(why));
+  press(kSpace);
+  ASSERT_EQ(state(), GAME);
+  EXPECT_NE(bikeOfColor(kGreen), nullptr);
+  EXPECT_NE(bikeOfColor(kRed), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TinyFriendsWindow,
+                         testing::Values(TinyFriend{1, 1}, TinyFriend{4, 3}, TinyFriend{10, 5}),
+                         [](const testing::TestParamInfo<TinyFriend>& info) {
+                           return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
+
+// Over a match that a window has become too small for, the pause names that window.
+TEST_F(JoinedSeats, ThePauseNamesTheWindowTooSmallForTheMatch) {
+  Pty friendly(80, 24);
+  join(friendly);
+  reach(GAME);
+  resize(60, 20);
+  step();
+  ASSERT_TRUE(control().isPaused());
+  redraw();
+  EXPECT_TRUE(onHostScreen("the host's window is too small for this match")) << harness::bufferRows().at(12);
+  resize(80, 24);
+  friendly.resize(70, 20);
+  ASSERT_TRUE(stepUntil([&] { return GraphicsManager::getInstance().getHorizontal(1) == 70; }));
+  redraw();
+  EXPECT_TRUE(onHostScreen("Player2's window is too small for this match"));
+  resize(60, 20);
+  step();
+  redraw();
+  EXPECT_TRUE(onHostScreen("the windows of the host and Player2"));
+  EXPECT_TRUE(onHostScreen("make them at least 80 x 24"));
 }
 
 // A spectator takes no seat and switches none on.
