@@ -525,6 +525,24 @@ TEST_F(JoinedTerminals, ATenByFiveFriendStartsNoMatchUntilTheirWindowGrows) {
       << screen.screenWithColours();
 }
 
+// Each terminal's title names its own keys, and no terminal another's.
+TEST_F(JoinedTerminals, EachTerminalsTitleNamesItsOwnKeys) {
+  host(100, 30);
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  Terminal& watcher = watch(60, 20, "xterm-256color");
+  const std::string hostKeys = "You: Player1, arrow keys   p: pause   q: quit";
+  const std::string friendKeys = "You: Player2, arrow keys or w a s d   p: pause   q: leave";
+  const std::string watcherKeys = "You watch   q: leave";
+  EXPECT_TRUE(host_->tmux().waitFor(hostKeys, kWait)) << host_->tmux().screen();
+  EXPECT_TRUE(friendly.tmux().waitFor(friendKeys, kWait)) << friendly.tmux().screen();
+  EXPECT_TRUE(watcher.tmux().waitFor(watcherKeys, kWait)) << watcher.tmux().screen();
+  for (Terminal* terminal : {host_.get(), &friendly, &watcher}) {
+    const std::string shown = terminal->tmux().screen();
+    EXPECT_EQ(countOf(shown, "Player 2: w a s d"), 0) << shown;
+    EXPECT_EQ(countOf(shown, "You"), 1) << shown;
+  }
+}
+
 // Each refusal: one line on the joining terminal's standard error, status 1, the
 // terminal as it was, and the game plays on.
 TEST_F(JoinedTerminals, AJoiningTerminalOfATypeCursesCannotDriveIsRefused) {

@@ -14,6 +14,7 @@
 #include "BikePlayer.h"
 #include "MatchControl.h"
 #include "Pty.h"
+#include "screens/TitleScreen.h"
 
 namespace {
 
@@ -289,6 +290,49 @@ TEST_F(JoinedSeats, ThePauseNamesTheWindowTooSmallForTheMatch) {
   redraw();
   EXPECT_TRUE(onHostScreen("the windows of the host and Player2"));
   EXPECT_TRUE(onHostScreen("make them at least 80 x 24"));
+}
+
+// Each terminal's title names its own keys: the host's both players' until a friend
+// takes player 2, then its own; a friend's their seat and both their key sets, and that
+// q leaves; a spectator's that it watches.
+TEST_F(JoinedSeats, EachTerminalsKeyLineNamesItsOwnKeys) {
+  const std::string hostAlone = "Player 1: arrow keys   Player 2: w a s d   p: pause   q: quit";
+  EXPECT_EQ(TitleScreen::keyLineOf(*seats_, 0).whole, hostAlone);
+  step();
+  EXPECT_EQ(textAt(screen::kTitleKeys.x, screen::kTitleKeys.y, hostAlone.size()), hostAlone);
+
+  Pty spectator(80, 24);
+  Pty first(80, 24);
+  Pty second(80, 24);
+  const int watching = watch(spectator);
+  const int one = join(first);
+  const int two = join(second);
+  struct Case {
+    int terminal;
+    const char* whole;
+    const char* steering;
+    const char* game;
+  };
+  const Case cases[] = {
+      {0, "You: Player1, arrow keys   p: pause   q: quit", "You: Player1, arrow keys", "p: pause   q: quit"},
+      {one, "You: Player2, arrow keys or w a s d   p: pause   q: leave", "You: Player2, arrow keys or w a s d",
+       "p: pause   q: leave"},
+      {two, "You: Player3, arrow keys or w a s d   p: pause   q: leave", "You: Player3, arrow keys or w a s d",
+       "p: pause   q: leave"},
+      {watching, "You watch   q: leave", "You watch", "q: leave"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("terminal " + std::to_string(c.terminal));
+    const TitleScreen::KeyLine line = TitleScreen::keyLineOf(*seats_, c.terminal);
+    EXPECT_EQ(line.whole, c.whole);
+    EXPECT_EQ(line.steering, c.steering);
+    EXPECT_EQ(line.game, c.game);
+  }
+  // The host's screen shows its own line alone, where the longest line has room.
+  step();
+  const std::string own = cases[0].whole;
+  EXPECT_EQ(textAt(0, screen::kTitleKeys.y, 80), std::string(40 - own.size() / 2, ' ') + own +
+                                   std::string(80 - (40 - own.size() / 2) - own.size(), ' '));
 }
 
 // A spectator takes no seat and switches none on.
