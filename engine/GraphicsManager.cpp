@@ -236,9 +236,12 @@ int GraphicsManager::startUp() {
 }
 
 int GraphicsManager::shutDown() {
-  // Every joined terminal is given back before the own one.
+  // Every joined terminal is given back before the own one, its lender told that the
+  // game ends.
   while (!joined_.empty()) {
-    removeTerminal(joined_.front()->getNumber());
+    const int terminal = joined_.front()->getNumber();
+    LogManager::getInstance().log("GraphicsManager::removeTerminal()", "terminal %i left", terminal);
+    release(terminal, true);
   }
   if (stdScreen_ != nullptr && !isendwin()) {
     endwin();
@@ -350,13 +353,13 @@ int GraphicsManager::addTerminal(int ttyFd, const std::string& term, int linkFd,
   return number;
 }
 
-void GraphicsManager::release(int terminal) {
+void GraphicsManager::release(int terminal, bool gameOver) {
   for (auto it = joined_.begin(); it != joined_.end(); ++it) {
     if ((*it)->getNumber() == terminal) {
       // Out of the table first: nothing reaches it while it is given back.
       std::unique_ptr<JoinedTerminal> leaving = std::move(*it);
       joined_.erase(it);
-      leaving->giveBack();
+      leaving->giveBack(gameOver);
       changes_.emplace_back(terminal, false);
       return;
     }

@@ -76,7 +76,8 @@ class GraphicsManager : public Manager {
 
   /// Initialises curses. -1 when a tested curses call failed; start-up still completes.
   int startUp() override;
-  /// Ends curses and gives the terminal back as it was; without an alternate screen to
+  /// Gives every joined terminal back, telling each lender that the game ends, then
+  /// ends curses and gives the terminal back as it was; without an alternate screen to
   /// leave, blank, with the cursor at the top left.
   int shutDown() override;
 
@@ -199,8 +200,9 @@ class GraphicsManager : public Manager {
   void record(Position view, char ch, int color);
   // The curses attributes of each colour number on a joined terminal.
   void attributesFor(const JoinedTerminal& terminal, std::uint32_t attributes[]) const;
-  // Gives a joined terminal back and forgets it.
-  void release(int terminal);
+  // Gives a joined terminal back and forgets it; with gameOver, its lender is told that
+  // the whole game ends.
+  void release(int terminal, bool gameOver = false);
 
   WINDOW* buffer_ = nullptr;
   WINDOW* stdScreen_ = nullptr;

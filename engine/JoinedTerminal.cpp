@@ -454,7 +454,7 @@ void JoinedTerminal::flush() {
   }
 }
 
-void JoinedTerminal::giveBack() {
+void JoinedTerminal::giveBack(bool gameOver) {
   if (givenBack_) {
     return;
   }
@@ -512,8 +512,9 @@ void JoinedTerminal::giveBack() {
   // Last: the lender takes its closing as the sign that its terminal is its own again,
   // and the line before it as the sign that the game set it right. The link is a
   // socket, or else (a pipe, say) nothing is sent.
-  if (givenBackWhole && linkFd_ >= 0) {
-    const std::string line = std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n";
+  if (linkFd_ >= 0 && (givenBackWhole || gameOver)) {
+    const std::string line = (gameOver ? std::string(TERMINAL_REPLY_GAME_OVER) + "\n" : std::string()) +
+                             (givenBackWhole ? std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n" : std::string());
     const ssize_t ignored = send(linkFd_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     (void)ignored;
   }

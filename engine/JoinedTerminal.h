@@ -112,8 +112,9 @@ class JoinedTerminal {
 
   /// Ends its curses screen, sends what that takes (cursor shown, off the alternate
   /// screen, or the screen cleared where the type has none), restores the modes saved
-  /// when it was added and closes its fds, the link last. A second call does nothing.
-  void giveBack();
+  /// when it was added and closes its fds, the link last; with gameOver, the link is
+  /// told first that the whole game ends. A second call does nothing.
+  void giveBack(bool gameOver = false);
 
   /// Curses attribute bits for a look, and the looks in attribute bits.
   ///@{

@@ -5,7 +5,7 @@
 //   quazor-join [--spectator | --probe] SOCKET...
 //
 // Status 0 when the game gave the terminal back (its player left with q, or the game
-// ended), 1 after CTRL + C, CTRL + \ or a hang-up, and 1 with one line on standard error
+// ended, which it says on standard output), 1 after CTRL + C, CTRL + \ or a hang-up, and 1 with one line on standard error
 // for every failure, a game that ended without giving the terminal back among them.
 
 #include <errno.h>
@@ -182,6 +182,9 @@ int main(int argc, char** argv) {
     // A game that died, or could not write to this terminal: its screen may still be
     // the game's.
     return fail("the hosted game ended without giving this terminal back; type reset to set it right");
+  }
+  if (lender.wasGameOver()) {
+    std::printf("quazor: the host ended the game\n");
   }
   return status;
 }

@@ -221,6 +221,9 @@ TEST_F(JoinedTerminals, OneGameServesBothTerminalsEachWithItsOwnColours) {
   host_->expectGivenBack();
   friendly.expectGivenBack();
   EXPECT_EQ(friendly.err(), "");
+  // The friend is told why their terminal came back, on the line above the shell's.
+  EXPECT_TRUE(friendly.tmux().waitFor("quazor: the host ended the game\nround 1 over", kWait))
+      << friendly.tmux().screen();
   EXPECT_TRUE(waitUntil([&] { return gameProcesses() == 0; }));
   EXPECT_NE(log().find("Log Closed"), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::symlink_status(socket_))) << "the socket outlived the game";
@@ -313,6 +316,7 @@ TEST_P(JoinedTerminalLeaves, TheJoinedTerminalLeavesAndTheGamePlaysOn) {
     EXPECT_EQ(friendly.status(), GetParam().status) << friendly.err();
     EXPECT_EQ(friendly.err(), "");
     friendly.expectGivenBack();
+    EXPECT_EQ(friendly.tmux().screen().find("host ended"), std::string::npos) << "the game goes on";
   }
   EXPECT_TRUE(waitUntil([&] { return countOf(log(), "terminal 1 left the game") == 1; })) << log();
   host_->tmux().keys({"Space"});
