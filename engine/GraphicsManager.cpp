@@ -487,7 +487,10 @@ Position GraphicsManager::pictureOffset(int terminal) const {
   }
   const long long x = (static_cast<long long>(width) - centred_->getHorizontal()) / 2 - centred_->getCorner().getX();
   const long long y = (static_cast<long long>(height) - centred_->getVertical()) / 2 - centred_->getCorner().getY();
-  return Position(saturateToInt(x), saturateToInt(y));
+  // Far enough to move any picture off any screen, near enough that adding a cell's
+  // column or row to it cannot overflow.
+  constexpr long long kFar = 1LL << 24;
+  return Position(static_cast<int>(std::clamp(x, -kFar, kFar)), static_cast<int>(std::clamp(y, -kFar, kFar)));
 }
 
 Position GraphicsManager::screenToWorld(int terminal, Position cell) const {
@@ -498,13 +501,20 @@ Position GraphicsManager::screenToWorld(int terminal, Position cell) const {
 
 void GraphicsManager::record(Position view, char ch, int color) {
   // The picture holds terminal 0's screen, and the whole centred part where terminal 0
-  // is smaller than that.
+  // is smaller than that, up to a size no terminal's screen comes near.
   int width = getmaxx(buffer_);
   int height = getmaxy(buffer_);
   if (centred_) {
+    constexpr long long kMostCells = 1LL << 21;
     const Position corner = centred_->getCorner();
-    width = std::max(width, std::max(0, corner.getX()) + std::max(0, centred_->getHorizontal()));
-    height = std::max(height, std::max(0, corner.getY()) + std::max(0, centred_->getVertical()));
+    const long long right = std::max(0LL, static_cast<long long>(corner.getX()) + centred_->getHorizontal());
+    const long long bottom = std::max(0LL, static_cast<long long>(corner.getY()) + centred_->getVertical());
+    const long long wide = std::max<long long>(width, right);
+    const long long tall = std::max<long long>(height, bottom);
+    if (wide * tall <= kMostCells) {
+      width = static_cast<int>(wide);
+      height = static_cast<int>(tall);
+    }
   }
   if (width != pictureWidth_ || height != pictureHeight_) {
     pictureWidth_ = width;

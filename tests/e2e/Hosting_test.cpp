@@ -441,16 +441,19 @@ TEST_F(JoinedTerminals, AJoinedTerminalsNewSizeReachesTheGame) {
 
 // Each terminal shows the game's picture in its middle, by its own size: a 120 x 40 host
 // with an 80 x 24 friend shows the title, the menu and the arena 20 columns and 8 rows
-// in, and a window that grows mid-match has the arena moved to its new middle.
+// in (a 100 x 30 friend 10 and 3), and a window that grows mid-match has the arena
+// moved to its new middle.
 TEST_F(JoinedTerminals, EachTerminalShowsTheGameInItsMiddle) {
   host(120, 40);
   Terminal& friendly = join(80, 24, "xterm-256color");
+  Terminal& larger = join(100, 30, "vt100");
   e2e::Tmux& screen = host_->tmux();
-  const std::string keysTail = "q: quit";
-  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  ASSERT_TRUE(larger.tmux().waitFor(kTitlePrompt, kWait)) << larger.tmux().screen();
   EXPECT_TRUE(waitUntil([&] { return placeOf(screen, kTitlePrompt) == std::make_pair(21 + 20, 17 + 8); }))
       << screen.screen();
   EXPECT_EQ(placeOf(friendly.tmux(), kTitlePrompt), std::make_pair(21, 17)) << friendly.tmux().screen();
+  EXPECT_TRUE(waitUntil([&] { return placeOf(larger.tmux(), kTitlePrompt) == std::make_pair(21 + 10, 17 + 3); }))
+      << larger.tmux().screen();
 
   friendly.tmux().keys({"Space"});
   ASSERT_TRUE(screen.waitFor(kMenuPrompt, kWait)) << screen.screen();
