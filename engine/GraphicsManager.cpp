@@ -191,8 +191,11 @@ int GraphicsManager::startUp() {
   stdScreen_ = initscr();
   buffer_ = newwin(0, 0, 0, 0);
   success = werase(buffer_) != ERR && success;
-  // The cursor is hidden, so curses need not put it back after every update.
-  success = leaveok(buffer_, TRUE) != ERR && success;
+  // The cursor is hidden, so curses need not put it back after every update. A type
+  // that cannot hide it (vt100) has it put in the bottom-right cell after each frame
+  // instead, where it stays out of the game's way.
+  hidesCursor_ = hasCapability(tigetstr("civis"));
+  success = leaveok(buffer_, hidesCursor_ ? TRUE : FALSE) != ERR && success;
   // The first refresh repaints the whole terminal, whatever it showed before.
   success = clearok(buffer_, TRUE) != ERR && success;
   usesColor_ = false;
@@ -233,9 +236,12 @@ int GraphicsManager::startUp() {
 }
 
 int GraphicsManager::shutDown() {
-  // Every joined terminal is given back before the own one.
+  // Every joined terminal is given back before the own one, its lender told that the
+  // game ends.
   while (!joined_.empty()) {
-    removeTerminal(joined_.front()->getNumber());
+    const int terminal = joined_.front()->getNumber();
+    LogManager::getInstance().log("GraphicsManager::removeTerminal()", "terminal %i left", terminal);
+    release(terminal, true);
   }
   if (stdScreen_ != nullptr && !isendwin()) {
     endwin();
@@ -264,13 +270,17 @@ int GraphicsManager::swapBuffers() {
   log.log("GraphicsManager::swapBuffers()", "drawing..");
   // Refresh, then erase: curses compares the buffer with what the terminal already
   // shows and writes only the difference; the blank buffer is redrawn by the next step.
+  if (!hidesCursor_) {
+    wmove(buffer_, getmaxy(buffer_) - 1, getmaxx(buffer_) - 1);
+  }
   const bool refreshed = wrefresh(buffer_) != ERR;
   if (!joined_.empty()) {
     std::uint32_t attributes[COLOR_COUNT + 1];
     for (const int terminal : getTerminals()) {
       JoinedTerminal* const joined = getJoined(terminal);
       attributesFor(*joined, attributes);
-      joined->show(picture_, pictureWidth_, pictureHeight_, attributes);
+      const Position offset = pictureOffset(terminal);
+      joined->show(picture_, pictureWidth_, pictureHeight_, attributes, offset.getX(), offset.getY());
       if (joined->getFailure() != nullptr) {
         dropTerminal(terminal, joined->getFailure());
       }
@@ -343,13 +353,13 @@ int GraphicsManager::addTerminal(int ttyFd, const std::string& term, int linkFd,
   return number;
 }
 
-void GraphicsManager::release(int terminal) {
+void GraphicsManager::release(int terminal, bool gameOver) {
   for (auto it = joined_.begin(); it != joined_.end(); ++it) {
     if ((*it)->getNumber() == terminal) {
       // Out of the table first: nothing reaches it while it is given back.
       std::unique_ptr<JoinedTerminal> leaving = std::move(*it);
       joined_.erase(it);
-      leaving->giveBack();
+      leaving->giveBack(gameOver);
       changes_.emplace_back(terminal, false);
       return;
     }
@@ -450,8 +460,9 @@ int GraphicsManager::drawStringOn(int terminal, Position world, std::string text
   for (long long i = 0; i < length; ++i) {
     const long long column = start + i;
     const char ch = text[static_cast<size_t>(i)];
-    if (column < 0 || column >= joined->getHorizontal() || view.getY() < 0 || view.getY() >= joined->getVertical() ||
-        ch == '\r') {
+    // Cells off the terminal's screen are cut when the frame is shown, where the picture
+    // is centred on it.
+    if (column < INT_MIN || column > INT_MAX || ch == '\r') {
       continue;
     }
     joined->mark(static_cast<int>(column), view.getY(), ch, color < 0 || color > COLOR_COUNT ? 0 : color);
@@ -459,9 +470,52 @@ int GraphicsManager::drawStringOn(int terminal, Position world, std::string text
   return 0;
 }
 
+Position GraphicsManager::pictureOffset(int terminal) const {
+  if (!centred_) {
+    return Position(0, 0);
+  }
+  int width = 0;
+  int height = 0;
+  if (terminal == 0) {
+    width = getmaxx(buffer_);
+    height = getmaxy(buffer_);
+  } else if (const JoinedTerminal* const joined = getJoined(terminal)) {
+    width = joined->getScreenColumns();
+    height = joined->getScreenRows();
+  } else {
+    return Position(0, 0);
+  }
+  const long long x = (static_cast<long long>(width) - centred_->getHorizontal()) / 2 - centred_->getCorner().getX();
+  const long long y = (static_cast<long long>(height) - centred_->getVertical()) / 2 - centred_->getCorner().getY();
+  // Far enough to move any picture off any screen, near enough that adding a cell's
+  // column or row to it cannot overflow.
+  constexpr long long kFar = 1LL << 24;
+  return Position(static_cast<int>(std::clamp(x, -kFar, kFar)), static_cast<int>(std::clamp(y, -kFar, kFar)));
+}
+
+Position GraphicsManager::screenToWorld(int terminal, Position cell) const {
+  const Position offset = pictureOffset(terminal);
+  return viewToWorld(Position(saturateToInt(static_cast<long long>(cell.getX()) - offset.getX()),
+                              saturateToInt(static_cast<long long>(cell.getY()) - offset.getY())));
+}
+
 void GraphicsManager::record(Position view, char ch, int color) {
-  const int width = getmaxx(buffer_);
-  const int height = getmaxy(buffer_);
+  // The picture holds terminal 0's screen, and the whole centred part where terminal 0
+  // is smaller than that, up to a size no terminal's screen comes near.
+  int width = getmaxx(buffer_);
+  int height = getmaxy(buffer_);
+  if (centred_) {
+    constexpr long long kMostCells = 1LL << 21;
+    const Position corner = centred_->getCorner();
+    const long long right = std::max(0LL, static_cast<long long>(corner.getX()) + centred_->getHorizontal());
+    const long long bottom = std::max(0LL, static_cast<long long>(corner.getY()) + centred_->getVertical());
+    const long long wide = std::max<long long>(width, right);
+    const long long tall = std::max<long long>(height, bottom);
+    if (wide * tall <= kMostCells) {
+      width = static_cast<int>(wide);
+      height = static_cast<int>(tall);
+    }
+  }
   if (width != pictureWidth_ || height != pictureHeight_) {
     pictureWidth_ = width;
     pictureHeight_ = height;
@@ -499,7 +553,13 @@ int GraphicsManager::drawCh(Position world, char ch, int color) {
 }
 
 void GraphicsManager::putByte(Position view, char ch) {
-  if (wmove(buffer_, view.getY(), view.getX()) != ERR) {
+  const Position offset = pictureOffset(0);
+  const long long x = static_cast<long long>(view.getX()) + offset.getX();
+  const long long y = static_cast<long long>(view.getY()) + offset.getY();
+  if (x < 0 || y < 0 || x > INT_MAX || y > INT_MAX) {
+    return;
+  }
+  if (wmove(buffer_, static_cast<int>(y), static_cast<int>(x)) != ERR) {
     // Bytes above 127 are not characters of their own in any locale we set up. Curses
     // acts on control bytes: it expands a tab to the next tab stop, clears the rest of
     // the row for a line feed and shows the others as two cells ("^A"), reaching

@@ -2,10 +2,12 @@
 #define BRIMSTACK_GRAPHICSMANAGER_H
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Box.h"
 #include "JoinedTerminal.h"
 #include "Manager.h"
 #include "Position.h"
@@ -74,7 +76,8 @@ class GraphicsManager : public Manager {
 
   /// Initialises curses. -1 when a tested curses call failed; start-up still completes.
   int startUp() override;
-  /// Ends curses and gives the terminal back as it was; without an alternate screen to
+  /// Gives every joined terminal back, telling each lender that the game ends, then
+  /// ends curses and gives the terminal back as it was; without an alternate screen to
   /// leave, blank, with the cursor at the top left.
   int shutDown() override;
 
@@ -165,6 +168,22 @@ class GraphicsManager : public Manager {
   /// for a frame whose width or height is below 1.
   int drawFrame(Position world, Frame frame, bool centered, int color);
 
+  /// Centres the picture on every terminal, each by its own size: the part of the view
+  /// (in view columns and rows) is placed in the middle of each terminal's screen, and
+  /// so the rest of the picture around it; a screen smaller than the part shows its
+  /// middle. Again at every frame, so a terminal that changes size is centred anew.
+  /// Without a part, the default, the view's top-left cell is every screen's.
+  ///@{
+  void centrePicture(const Box& part) { centred_ = part; }
+  void stopCentring() { centred_.reset(); }
+  ///@}
+  /// Where the view's top-left cell lies on the terminal's screen, in the terminal's
+  /// columns and rows (negative where the picture is cut); (0, 0) without centring and
+  /// for unknown numbers.
+  Position pictureOffset(int terminal) const;
+  /// The world position that is drawn on the cell of the terminal's own screen.
+  Position screenToWorld(int terminal, Position cell) const;
+
   /// Converts between world and screen positions through the world's view, saturated at
   /// the int limits.
   ///@{
@@ -181,8 +200,9 @@ class GraphicsManager : public Manager {
   void record(Position view, char ch, int color);
   // The curses attributes of each colour number on a joined terminal.
   void attributesFor(const JoinedTerminal& terminal, std::uint32_t attributes[]) const;
-  // Gives a joined terminal back and forgets it.
-  void release(int terminal);
+  // Gives a joined terminal back and forgets it; with gameOver, its lender is told that
+  // the whole game ends.
+  void release(int terminal, bool gameOver = false);
 
   WINDOW* buffer_ = nullptr;
   WINDOW* stdScreen_ = nullptr;
@@ -199,6 +219,11 @@ class GraphicsManager : public Manager {
   int pictureHeight_ = 0;
   // Off while drawStringOn draws on terminal 0 alone.
   bool recording_ = true;
+  // The part of the view centred on every terminal; none: the view's corner is theirs.
+  std::optional<Box> centred_;
+  // Whether curses can hide terminal 0's cursor; where not, every frame leaves it in the
+  // bottom-right cell.
+  bool hidesCursor_ = true;
 };
 
 }  // namespace brimstack

@@ -260,11 +260,12 @@ bool JoinedTerminal::build() {
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  curs_set(0);
+  hidesCursor_ = curs_set(0) != ERR;
   mousemask(BUTTON1_CLICKED, nullptr);
   curses_->input = stdscr;
   curses_->buffer = newwin(height, width, 0, 0);
-  leaveok(curses_->buffer, TRUE);
+  // A cursor that stays in sight is put in the bottom-right cell after every frame.
+  leaveok(curses_->buffer, hidesCursor_ ? TRUE : FALSE);
   clearok(curses_->buffer, TRUE);
   usesColor_ = has_colors() && start_color() == OK;
   if (usesColor_) {
@@ -340,7 +341,7 @@ const char* JoinedTerminal::checkGone() const {
 void JoinedTerminal::mark(int x, int y, char ch, int color) { marks_.push_back(Mark{x, y, ch, color}); }
 
 void JoinedTerminal::show(const std::vector<PictureCell>& picture, int width, int height,
-                          const std::uint32_t attributes[]) {
+                          const std::uint32_t attributes[], int offsetX, int offsetY) {
   if (givenBack_ || failure_ != nullptr) {
     return;
   }
@@ -352,20 +353,31 @@ void JoinedTerminal::show(const std::vector<PictureCell>& picture, int width, in
   {
     CurrentScreen current(curses_->screen);
     werase(curses_->buffer);
-    const int shownWidth = std::min(width, getmaxx(curses_->buffer));
-    const int shownHeight = std::min(height, getmaxy(curses_->buffer));
-    for (int y = 0; y < shownHeight; ++y) {
-      for (int x = 0; x < shownWidth; ++x) {
+    const int screenWidth = getmaxx(curses_->buffer);
+    const int screenHeight = getmaxy(curses_->buffer);
+    // The picture's cells that land on the screen, in picture columns and rows.
+    const int firstX = std::max(0, -offsetX);
+    const int firstY = std::max(0, -offsetY);
+    const int endX = std::min(width, screenWidth - offsetX);
+    const int endY = std::min(height, screenHeight - offsetY);
+    for (int y = firstY; y < endY; ++y) {
+      for (int x = firstX; x < endX; ++x) {
         const PictureCell& cell = picture[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
         if (cell.color >= 0) {
-          mvwaddch(curses_->buffer, y, x, printable(cell.ch) | static_cast<attr_t>(attributes[cell.color]));
+          mvwaddch(curses_->buffer, y + offsetY, x + offsetX,
+                   printable(cell.ch) | static_cast<attr_t>(attributes[cell.color]));
         }
       }
     }
     for (const Mark& m : marks_) {
-      if (m.color >= 0 && m.color <= COLOR_COUNT) {
-        mvwaddch(curses_->buffer, m.y, m.x, printable(m.ch) | static_cast<attr_t>(attributes[m.color]));
+      const int x = m.x + offsetX;
+      const int y = m.y + offsetY;
+      if (m.color >= 0 && m.color <= COLOR_COUNT && x >= 0 && x < screenWidth && y >= 0 && y < screenHeight) {
+        mvwaddch(curses_->buffer, y, x, printable(m.ch) | static_cast<attr_t>(attributes[m.color]));
       }
+    }
+    if (!hidesCursor_) {
+      wmove(curses_->buffer, screenHeight - 1, screenWidth - 1);
     }
     wrefresh(curses_->buffer);
   }
@@ -442,7 +454,7 @@ void JoinedTerminal::flush() {
   }
 }
 
-void JoinedTerminal::giveBack() {
+void JoinedTerminal::giveBack(bool gameOver) {
   if (givenBack_) {
     return;
   }
@@ -500,8 +512,9 @@ void JoinedTerminal::giveBack() {
   // Last: the lender takes its closing as the sign that its terminal is its own again,
   // and the line before it as the sign that the game set it right. The link is a
   // socket, or else (a pipe, say) nothing is sent.
-  if (givenBackWhole && linkFd_ >= 0) {
-    const std::string line = std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n";
+  if (linkFd_ >= 0 && (givenBackWhole || gameOver)) {
+    const std::string line = (gameOver ? std::string(TERMINAL_REPLY_GAME_OVER) + "\n" : std::string()) +
+                             (givenBackWhole ? std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n" : std::string());
     const ssize_t ignored = send(linkFd_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     (void)ignored;
   }

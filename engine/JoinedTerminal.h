@@ -73,14 +73,25 @@ class JoinedTerminal {
   /// null while it is there. Nothing is read from the terminal itself.
   const char* checkGone() const;
 
-  /// Shows the picture of width x height cells in the top-left corner, each cell drawn
-  /// with the attributes (curses attribute bits) of its colour number, and the marks
-  /// given by mark since the last frame. Skipped while a backlog waits that cannot be
-  /// written yet.
-  void show(const std::vector<PictureCell>& picture, int width, int height, const std::uint32_t attributes[]);
-  /// A byte for the coming frame only, at a screen column and row, drawn over the
-  /// picture with the colour number's attributes.
+  /// Shows the picture of width x height cells moved by offsetX columns and offsetY
+  /// rows (0, 0 puts it in the top-left corner; cells moved off the screen are cut),
+  /// each cell drawn with the attributes (curses attribute bits) of its colour number,
+  /// and the marks given by mark since the last frame, moved with it. Skipped while a
+  /// backlog waits that cannot be written yet.
+  void show(const std::vector<PictureCell>& picture, int width, int height, const std::uint32_t attributes[],
+            int offsetX = 0, int offsetY = 0);
+  /// A byte for the coming frame only, at a column and row of the picture, drawn over
+  /// it with the colour number's attributes.
   void mark(int x, int y, char ch, int color);
+  /// The size in columns and rows of the screen it is drawn on: the terminal's, or
+  /// less where the terminal is too large for one screen.
+  ///@{
+  int getScreenColumns() const { return screenColumns_; }
+  int getScreenRows() const { return screenRows_; }
+  ///@}
+  /// Whether curses can hide the cursor on it; where it cannot, each frame leaves the
+  /// cursor in the screen's bottom-right cell, out of the game's way.
+  bool hidesCursor() const { return hidesCursor_; }
 
   /// One code read from the terminal.
   struct Code {
@@ -101,8 +112,9 @@ class JoinedTerminal {
 
   /// Ends its curses screen, sends what that takes (cursor shown, off the alternate
   /// screen, or the screen cleared where the type has none), restores the modes saved
-  /// when it was added and closes its fds, the link last. A second call does nothing.
-  void giveBack();
+  /// when it was added and closes its fds, the link last; with gameOver, the link is
+  /// told first that the whole game ends. A second call does nothing.
+  void giveBack(bool gameOver = false);
 
   /// Curses attribute bits for a look, and the looks in attribute bits.
   ///@{
@@ -151,6 +163,7 @@ class JoinedTerminal {
   bool usesColor_ = false;
   int supportedLooks_ = 0;
   bool alternateScreen_ = true;
+  bool hidesCursor_ = true;
   std::string backlog_;
   std::int64_t behindSince_ = -1;
   const char* failure_ = nullptr;

@@ -36,6 +36,7 @@ TerminalLender::Connected TerminalLender::connect(const std::string& path) {
   }
   said_.clear();
   givenBack_ = false;
+  gameOver_ = false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof address.sun_path) {
@@ -162,6 +163,7 @@ TerminalLender::Waited TerminalLender::waitForClose(int wakeFd, int milliseconds
     if (said_.size() < static_cast<size_t>(TERMINAL_REQUEST_MAX)) {
       said_.append(bytes, static_cast<size_t>(got));
       givenBack_ = ("\n" + said_).find("\n" + std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n") != std::string::npos;
+      gameOver_ = ("\n" + said_).find("\n" + std::string(TERMINAL_REPLY_GAME_OVER) + "\n") != std::string::npos;
     }
   }
 }

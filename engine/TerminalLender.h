@@ -50,6 +50,9 @@ class TerminalLender {
   /// Whether the game has said that it gave the terminal back whole
   /// (TERMINAL_REPLY_GIVEN_BACK) before it closed the connection.
   bool wasGivenBack() const { return givenBack_; }
+  /// Whether the game has said that the terminal came back because the whole game
+  /// ended (TERMINAL_REPLY_GAME_OVER).
+  bool wasGameOver() const { return gameOver_; }
   /// What the last failure was, as one line of text.
   const std::string& getError() const { return error_; }
 
@@ -62,6 +65,7 @@ class TerminalLender {
   // What the game sent after its answer, up to a line's worth.
   std::string said_;
   bool givenBack_ = false;
+  bool gameOver_ = false;
 };
 
 }  // namespace brimstack

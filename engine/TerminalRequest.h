@@ -33,6 +33,9 @@ inline constexpr const char* TERMINAL_REPLY_DENIED = "denied";
 /// its modes set back), just before the link closes; a link that closes without it
 /// was dropped by a game that could not give the terminal back, or by one that died.
 inline constexpr const char* TERMINAL_REPLY_GIVEN_BACK = "back";
+/// Sent on the link before TERMINAL_REPLY_GIVEN_BACK when the terminal is given back
+/// because the whole game ends, not because the terminal left it.
+inline constexpr const char* TERMINAL_REPLY_GAME_OVER = "over";
 ///@}
 
 /// What a program that lends its terminal to a game asks for: the line it sends

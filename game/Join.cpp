@@ -5,9 +5,10 @@
 //   quazor-join [--spectator | --probe] SOCKET...
 //
 // Status 0 when the game gave the terminal back (its player left with q, or the game
-// ended), 1 after CTRL + C, CTRL + \ or a hang-up, and 1 with one line on standard error
-// for every failure, a game that ended without giving the terminal back among them (the
-// terminal is then set right from its type's terminfo entry).
+// ended, which it says on standard output), 1 after CTRL + C, CTRL + \ or a hang-up,
+// and 1 with one line on standard error for every failure, a game that ended without
+// giving the terminal back among them (the terminal is then set right from its type's
+// terminfo entry).
 
 #include <errno.h>
 #include <fcntl.h>
@@ -188,6 +189,9 @@ int main(int argc, char** argv) {
       return fail("the hosted game has gone; this terminal is set right again");
     }
     return fail("the hosted game ended without giving this terminal back; type reset to set it right");
+  }
+  if (lender.wasGameOver()) {
+    std::printf("quazor: the host ended the game\n");
   }
   return status;
 }

@@ -127,8 +127,7 @@ std::optional<Position> MatchSetup::place(Position wanted, Direction heading, in
 // Player 1 and computer bike 2 start on row 4, the others on the row as far from the
 // bottom border; the left-hand bikes in column 2, the right-hand ones as far from the
 // right border. Player 2 mirrors player 1, computer bike 2 mirrors computer bike 1.
-std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled,
-                                                        int wallLength, const Seats* seats) {
+std::vector<MatchSetup::Start> MatchSetup::plan(const std::array<bool, PARTICIPANT_COUNT>& enabled) {
   struct Corner {
     Participant participant;
     Position start;
@@ -143,7 +142,7 @@ std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, P
       {Participant::BOT1, bottomLeft, RIGHT, 1},
       {Participant::BOT2, mirrored(bottomLeft), LEFT, -1},
   };
-  std::vector<Started> started;
+  std::vector<Start> starts;
   // The start of the first bike of the pair now being placed.
   std::optional<Position> pairStart;
   for (const Corner& corner : corners) {
@@ -163,21 +162,61 @@ std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, P
     if (!second) {
       pairStart = start;
     }
-    const Position cell(left + start->getX(), top + start->getY());
+    starts.push_back(Start{corner.participant, *start, corner.heading});
+  }
+  return starts;
+}
+
+std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled,
+                                                        int wallLength, const Seats* seats) {
+  std::vector<Started> started;
+  for (const Start& start : plan(enabled)) {
+    const int index = static_cast<int>(start.participant);
+    const Position cell(left + start.cell.getX(), top + start.cell.getY());
     const int color = colors::PARTICIPANT_COLORS[index];
     Bike* bike = nullptr;
-    const bool joined = seats != nullptr && seats->getJoined(corner.participant);
-    if (corner.participant == Participant::PLAYER1 || corner.participant == Participant::PLAYER2 || joined) {
+    const bool joined = seats != nullptr && seats->getJoined(start.participant);
+    if (start.participant == Participant::PLAYER1 || start.participant == Participant::PLAYER2 || joined) {
       BikePlayer* const player =
-          new BikePlayer(corner.heading, color, cell, wallLength, static_cast<Player>(index), kBikeSpeed);
+          new BikePlayer(start.heading, color, cell, wallLength, static_cast<Player>(index), kBikeSpeed);
       player->setSeats(seats);
       bike = player;
     } else {
-      bike = new BikeAI(corner.heading, color, cell, wallLength, kBikeSpeed);
+      bike = new BikeAI(start.heading, color, cell, wallLength, kBikeSpeed);
     }
-    started.push_back(Started{corner.participant, bike->getUID()});
+    started.push_back(Started{start.participant, bike->getUID()});
   }
   return started;
+}
+
+bool MatchSetup::roomFor(const std::array<bool, PARTICIPANT_COUNT>& enabled, int terminalWidth, int terminalHeight) {
+  const std::optional<Box> arena = arenaFor(terminalWidth, terminalHeight);
+  if (!arena) {
+    return false;
+  }
+  const auto wanted = static_cast<std::size_t>(std::count(enabled.begin(), enabled.end(), true));
+  return MatchSetup(*arena).plan(enabled).size() == wanted;
+}
+
+// The placement's rules bring the bikes no nearer each other on a larger arena, so a
+// size wide enough on a tall terminal and tall enough on a wide one has room, or one a
+// little larger in both ways.
+std::pair<int, int> MatchSetup::sizeFor(const std::array<bool, PARTICIPANT_COUNT>& enabled) {
+  // Small enough that the arena is the whole terminal, large enough for any match.
+  constexpr int kRoomy = 60;
+  int width = 1;
+  while (width < kRoomy && !roomFor(enabled, width, kRoomy)) {
+    ++width;
+  }
+  int height = 1;
+  while (height < kRoomy && !roomFor(enabled, kRoomy, height)) {
+    ++height;
+  }
+  while ((width < kRoomy || height < kRoomy) && !roomFor(enabled, width, height)) {
+    width = std::min(width + 1, kRoomy);
+    height = std::min(height + 1, kRoomy);
+  }
+  return {width, height};
 }
 
 void MatchSetup::layBorder() const {

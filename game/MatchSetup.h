@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <brimstack/Box.h>
@@ -49,7 +50,24 @@ class MatchSetup {
   // The border walls on the arena's outermost rows and columns, walls that never fade.
   void layBorder() const;
 
+  // Whether every enabled participant gets a start on the arena that a terminal of that
+  // size has (see arenaFor); false where it has none.
+  static bool roomFor(const std::array<bool, PARTICIPANT_COUNT>& enabled, int terminalWidth, int terminalHeight);
+  // The smallest terminal size, in columns and rows, on which every enabled participant
+  // gets a start: no terminal narrower or lower has room for them all.
+  static std::pair<int, int> sizeFor(const std::array<bool, PARTICIPANT_COUNT>& enabled);
+
  private:
+  // Where a participant's bike starts and which way it heads.
+  struct Start {
+    Participant participant;
+    brimstack::Position cell;
+    Direction heading;
+  };
+  // The starts of the enabled participants that get one, in the order of their keys,
+  // in the arena's own cells; nothing is made.
+  std::vector<Start> plan(const std::array<bool, PARTICIPANT_COUNT>& enabled);
+
   // Whether a bike starting on the cell in the heading starts, and makes its first move,
   // inside the border.
   bool hasRoom(brimstack::Position start, Direction heading) const;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "Bike.h"
 #include "BikeArt.h"
 #include "BikeLook.h"
+#include "Colors.h"
 #include "EventBikeDestroy.h"
 #include <brimstack/EventKeyboard.h>
 #include <brimstack/EventStep.h>
+#include <brimstack/EventTerminal.h>
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
@@ -64,6 +67,15 @@ void MenuControl::readScreenSize() {
   const GraphicsManager& graphics = GraphicsManager::getInstance();
   screenWidth = graphics.getHorizontal();
   screenHeight = graphics.getVertical();
+  placePicture();
+}
+
+void MenuControl::placePicture() const {
+  if (seats == nullptr) {
+    return;
+  }
+  GraphicsManager::getInstance().centrePicture(state == GAME ? arena
+                                                             : Box(Position(0, 0), screenWidth, screenHeight));
 }
 
 // Too large in the one way left: so long and thin that no arena of its shape fits in the
@@ -100,6 +112,7 @@ void MenuControl::changeState(State newState) {
   state = newState;
   // A paused match left for another screen: its frozen pieces go with the deletions.
   paused = false;
+  startRefused = false;
   setAltitude(0);
   LogManager& log = LogManager::getInstance();
   log.log("MenuControl::changeState", "State is now %s", checkState().c_str());
@@ -127,6 +140,7 @@ void MenuControl::changeState(State newState) {
     case SCREEN_ERROR:
       break;
   }
+  placePicture();
 }
 
 void MenuControl::deleteObjects() {
@@ -191,6 +205,14 @@ int MenuControl::eventHandler(Event* event) {
           readScreenSize();
           if (screenTooLarge()) {
             state = SCREEN_ERROR;
+          } else if (seats != nullptr && !MatchSetup::roomFor(getEnabled(), screenWidth, screenHeight)) {
+            if (!startRefused) {
+              const std::pair<int, int> needed = getSizeNeeded();
+              LogManager::getInstance().log("MenuControl::eventHandler",
+                                            "No room for the match on %i x %i: it needs %i x %i", screenWidth,
+                                            screenHeight, needed.first, needed.second);
+            }
+            startRefused = true;
           } else {
             changeState(GAME);
           }
@@ -252,6 +274,9 @@ int MenuControl::eventHandler(Event* event) {
     if (state == SCREEN_ERROR && !screenTooLarge()) {
       changeState(TITLE);
     }
+    if (startRefused && MatchSetup::roomFor(getEnabled(), screenWidth, screenHeight)) {
+      startRefused = false;
+    }
     if (state == GAME && !paused && !matchFits()) {
       pause("Match paused: the terminal is smaller than the match");
     }
@@ -267,6 +292,15 @@ int MenuControl::eventHandler(Event* event) {
         score.addDraw();
       }
       changeState(GAME_OVER);
+    }
+    return 0;
+  }
+  if (type == TERMINAL_EVENT) {
+    const auto* const change = static_cast<const EventTerminal*>(event);
+    if (change->isJoined()) {
+      seatTaken(change->getTerminal());
+    } else {
+      terminalLeft(change->getTerminal());
     }
     return 0;
   }
@@ -292,6 +326,88 @@ void MenuControl::handlePlayerDeath(int color, std::int64_t bike) {
   result.nameWinner();
   matchEnding = true;
   result.setDecidingUpdate(true);
+}
+
+void MenuControl::setSeats(const Seats* newSeats) {
+  if (seats == nullptr && newSeats != nullptr) {
+    // The seats registered when they were made, before this: they take or free a seat
+    // before the controller hears of it.
+    registerInterest(TERMINAL_EVENT);
+  }
+  seats = newSeats;
+  placePicture();
+}
+
+bool& MenuControl::enabledFlag(Participant participant) {
+  switch (participant) {
+    case Participant::PLAYER1:
+      return player1Enabled;
+    case Participant::PLAYER2:
+      return player2Enabled;
+    case Participant::BOT1:
+      return bot1Enabled;
+    case Participant::BOT2:
+      break;
+  }
+  return bot2Enabled;
+}
+
+void MenuControl::seatTaken(int terminal) {
+  const std::optional<Participant> seat = seats == nullptr ? std::nullopt : seats->seatOf(terminal);
+  if (!seat || terminal == 0) {
+    return;
+  }
+  const auto index = static_cast<std::size_t>(*seat);
+  bool& enabled = enabledFlag(*seat);
+  switchedOnFor[index] = terminal;
+  enabledBefore[index] = enabled;
+  enabled = true;
+  LogManager::getInstance().log("MenuControl::seatTaken", "%s takes part for terminal %i",
+                                Seats::nameOf(seats, *seat), terminal);
+}
+
+void MenuControl::terminalLeft(int terminal) {
+  for (std::size_t index = 0; index < switchedOnFor.size(); ++index) {
+    if (switchedOnFor[index] != terminal) {
+      continue;
+    }
+    const auto seat = static_cast<Participant>(index);
+    switchedOnFor[index] = -1;
+    enabledFlag(seat) = enabledBefore[index];
+    if (state != GAME) {
+      continue;
+    }
+    // Nobody steers the bike any more: it goes as a crashed one does, its trail with
+    // it, in this step's world update, and counts as a loss. A computer bike in the seat
+    // was never the terminal's and rides on.
+    WorldManager& world = WorldManager::getInstance();
+    const ObjectList objects = world.getAllObjects();
+    for (ObjectListIterator it(&objects); !it.isDone(); it.next()) {
+      Object* const object = it.currentItem();
+      if (object->isType("bikeplayer") &&
+          static_cast<const Bike*>(object)->getColor() == colors::PARTICIPANT_COLORS[index]) {
+        LogManager::getInstance().log("MenuControl::terminalLeft", "terminal %i left the match: its bike is destroyed",
+                                      terminal);
+        world.markForDelete(object);
+      }
+    }
+  }
+}
+
+std::pair<int, int> MenuControl::getSizeNeeded() const { return MatchSetup::sizeFor(getEnabled()); }
+
+std::vector<int> MenuControl::getPlayersSmallerThan(int width, int height) const {
+  const GraphicsManager& graphics = GraphicsManager::getInstance();
+  std::vector<int> terminals = graphics.getTerminals();
+  terminals.insert(terminals.begin(), 0);
+  std::vector<int> smaller;
+  for (const int terminal : terminals) {
+    if (!graphics.isSpectator(terminal) &&
+        (graphics.getHorizontal(terminal) < width || graphics.getVertical(terminal) < height)) {
+      smaller.push_back(terminal);
+    }
+  }
+  return smaller;
 }
 
 bool MenuControl::matchFits() const { return screenWidth >= matchWidth && screenHeight >= matchHeight; }
@@ -335,6 +451,7 @@ void MenuControl::setupRoom() {
     result.addStarted(bike.participant, bike.bike, seats != nullptr && seats->getJoined(bike.participant));
   }
   setupWalls();
+  placePicture();
 }
 
 // Laid around the arena that setupRoom has just chosen, the one the bikes were placed in.
@@ -344,6 +461,9 @@ void MenuControl::draw() {
   switch (state) {
     case MENU:
       menuScreen.draw(*this);
+      if (startRefused) {
+        tooSmallScreen.draw(*this);
+      }
       break;
     case TITLE:
       titleScreen.draw(*this);

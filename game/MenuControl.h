@@ -1,9 +1,12 @@
 #ifndef QUAZOR_MENUCONTROL_H
 #define QUAZOR_MENUCONTROL_H
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <brimstack/Box.h>
 #include <brimstack/Object.h>
@@ -14,6 +17,7 @@
 #include "screens/PauseScreen.h"
 #include "screens/SizeErrorScreen.h"
 #include "screens/TitleScreen.h"
+#include "screens/TooSmallScreen.h"
 #include "screens/WatchScreen.h"
 
 class Seats;
@@ -58,8 +62,11 @@ class MenuControl : public brimstack::Object {
   bool isMatchEnding() const { return matchEnding; }
   bool isPaused() const { return paused; }
   const Score& getScore() const { return score; }
-  // The seats of a game that other terminals can join; none (null) otherwise.
-  void setSeats(const Seats* seats) { this->seats = seats; }
+  // The seats of a game that other terminals can join; none (null) otherwise. With
+  // seats, the controller hears the terminals join and leave, after the seats have: a
+  // seat a terminal takes is switched on, and is as before once it leaves; a terminal
+  // that leaves mid-match loses its bike as in a crash.
+  void setSeats(const Seats* seats);
   const Seats* getSeats() const { return seats; }
 
   // The terminal's size as the controller last read it, the arena of the running (or
@@ -73,17 +80,38 @@ class MenuControl : public brimstack::Object {
   bool matchFits() const;
   // The title art stands whole on the terminal: it is as wide as its picture, or wider.
   bool titleArtFits() const;
+  // Whether the participants that take part in the next match, indexed by Participant.
+  std::array<bool, PARTICIPANT_COUNT> getEnabled() const {
+    return {player1Enabled, player2Enabled, bot1Enabled, bot2Enabled};
+  }
+  // In a game others join, Space on the menu starts a match only where the arena has
+  // room for every bike that takes part; where it has not, the menu stays and says so
+  // until the room is there or the menu is left.
+  bool isStartRefused() const { return startRefused; }
+  // The smallest terminal size with room for the next match's bikes (see MatchSetup).
+  std::pair<int, int> getSizeNeeded() const;
+  // The players' terminals, the own one first and then the joined ones in joining
+  // order, that are narrower or lower than the size.
+  std::vector<int> getPlayersSmallerThan(int width, int height) const;
   // The phase of the menu's blinking prompts: shown or hidden.
   bool isBlinkOn() const { return blinkCounter > blinkPeriod / 2; }
 
  private:
   void readScreenSize();
+  // In a game others join, the screens are centred on each terminal: the match's arena,
+  // or the screen laid out for the game's size.
+  void placePicture() const;
   bool screenTooLarge() const;
   void placeTitleArt();
   // Freezes every piece of the match, or thaws them.
   void freezePieces(bool frozen);
   void pause(const char* why);
   void resume();
+  // A joined terminal has taken a seat, or left the game.
+  void seatTaken(int terminal);
+  void terminalLeft(int terminal);
+  // Whether the participant takes part in the next match.
+  bool& enabledFlag(Participant participant);
 
   State state = TITLE;
   int screenWidth = 0;
@@ -105,17 +133,23 @@ class MenuControl : public brimstack::Object {
   int blinkPeriod = 33;
   int wallLength = 50;
   bool paused = false;
+  bool startRefused = false;
   brimstack::Box arena;
   int matchWidth = 0;
   int matchHeight = 0;
   Score score;
   const Seats* seats = nullptr;
+  // The joined terminal each seat was switched on for (-1: none), and whether the seat
+  // was on before.
+  std::array<int, PARTICIPANT_COUNT> switchedOnFor = {-1, -1, -1, -1};
+  std::array<bool, PARTICIPANT_COUNT> enabledBefore = {};
   TitleScreen titleScreen;
   MenuScreen menuScreen;
   PauseScreen pauseScreen;
   GameOverScreen gameOverScreen;
   SizeErrorScreen sizeErrorScreen;
   WatchScreen watchScreen;
+  TooSmallScreen tooSmallScreen;
 };
 
 #endif

@@ -107,3 +107,13 @@ const char* Seats::nameOf(const Seats* seats, Participant participant) {
   const std::size_t index = indexOf(participant);
   return seats != nullptr && seats->getJoined(participant) ? kSeatNames[index] : kComputerNames[index];
 }
+
+std::string Seats::terminalName(int terminal) const {
+  if (terminal == 0) {
+    return "the host";
+  }
+  if (const std::optional<Participant> seat = seatOf(terminal)) {
+    return kSeatNames[indexOf(*seat)];
+  }
+  return "terminal " + std::to_string(terminal);
+}

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include <brimstack/Object.h>
 #include "Score.h"
@@ -33,6 +34,9 @@ class Seats : public brimstack::Object {
   // and "Bot2", or "Player3" and "Player4" while terminals hold those seats. Seats may
   // be null.
   static const char* nameOf(const Seats* seats, Participant participant);
+  // How the game names a terminal to the players: "the host" for the own terminal,
+  // the seat's name for a joined player ("Player3"), "terminal N" for any other.
+  std::string terminalName(int terminal) const;
 
  private:
   void take(int terminal);

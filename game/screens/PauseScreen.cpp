@@ -6,9 +6,10 @@
 
 #include <brimstack/Box.h>
 #include <brimstack/GraphicsManager.h>
-#include <brimstack/Utility.h>
 #include "Colors.h"
 #include "MenuControl.h"
+#include "Seats.h"
+#include "TooSmallScreen.h"
 #include "TextLayout.h"
 
 using namespace brimstack;
@@ -37,19 +38,36 @@ void PauseScreen::draw(const MenuControl& control) const {
     return;
   }
   const Box& arena = control.getArena();
-  const int left = arena.getCorner().getX();
-  const int top = arena.getCorner().getY();
-  const int w = std::max(0, std::min(control.getScreenWidth(), control.getMatchWidth()) - left);
-  const int h = std::max(0, std::min(control.getScreenHeight(), control.getMatchHeight()) - top);
+  int left = arena.getCorner().getX();
+  int top = arena.getCorner().getY();
+  int w = std::max(0, std::min(control.getScreenWidth(), control.getMatchWidth()) - left);
+  int h = std::max(0, std::min(control.getScreenHeight(), control.getMatchHeight()) - top);
+  if (control.getSeats() != nullptr) {
+    // A game that others join centres the arena on every terminal: the smallest shows
+    // its middle.
+    w = std::max(0, std::min(control.getScreenWidth(), arena.getHorizontal()));
+    h = std::max(0, std::min(control.getScreenHeight(), arena.getVertical()));
+    left += (arena.getHorizontal() - w) / 2;
+    top += (arena.getVertical() - h) / 2;
+  }
   // The lines as drawn, blanks included.
   std::vector<std::string> lines{kPausedLine};
   if (control.matchFits()) {
     lines.emplace_back(kPausedGoOnLine);
   } else {
-    const Utility& utility = Utility::getInstance();
-    const std::string needed = "make it at least " + utility.intToString(control.getMatchWidth()) + " x " +
-                               utility.intToString(control.getMatchHeight());
-    for (const std::string& text : {std::string(kPausedTooSmall), needed}) {
+    // In a game others join, the words name the windows that are too small.
+    std::string whose = kPausedTooSmall;
+    std::size_t windows = 1;
+    if (const Seats* const seats = control.getSeats()) {
+      const std::vector<int> small = control.getPlayersSmallerThan(control.getMatchWidth(), control.getMatchHeight());
+      if (!small.empty()) {
+        whose = TooSmallScreen::whose(*seats, small);
+        windows = small.size();
+      }
+    }
+    const std::string needed =
+        TooSmallScreen::makeAtLeast(windows, control.getMatchWidth(), control.getMatchHeight());
+    for (const std::string& text : {whose, needed}) {
       for (const std::string& line : TextLayout::breakAtSpaces(text, w - 2)) {
         lines.push_back(" " + line + " ");
       }

@@ -31,7 +31,8 @@ void WatchScreen::draw(const MenuControl& control) const {
     // with a blank cell on either side so that it reads over the trails.
     int row = std::max(0, h / 2 - 1);
     for (const std::string& line : TextLayout::breakAtSpaces(needed, w - 2)) {
-      graphics.drawStringOn(terminal, Position(w / 2, row++), " " + line + " ", ALIGN_CENTRE, colors::WHITE);
+      graphics.drawStringOn(terminal, graphics.screenToWorld(terminal, Position(w / 2, row++)), " " + line + " ",
+                            ALIGN_CENTRE, colors::WHITE);
     }
   }
 }

@@ -62,6 +62,17 @@ int columnOf(e2e::Tmux& tmux, const std::string& text) {
   return -1;
 }
 
+// The text's column and row on the screen, (-1, -1) when it is not there.
+std::pair<int, int> placeOf(e2e::Tmux& tmux, const std::string& text) {
+  const std::vector<std::string> rows = tmux.rows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (const size_t at = rows[row].find(text); at != std::string::npos) {
+      return {static_cast<int>(at), static_cast<int>(row)};
+    }
+  }
+  return {-1, -1};
+}
+
 // A terminal that runs a command in rounds: each round notes the terminal's modes
 // before and after it, its exit status and its standard error in files of its own, and
 // then waits for Enter to run the command again. A shell in front of it outlives CTRL + C
@@ -194,11 +205,12 @@ TEST_F(JoinedTerminals, OneGameServesBothTerminalsEachWithItsOwnColours) {
   EXPECT_EQ(countOf(log(), " joined as a player, TERM vt100 (process "), 1) << log();
 
   // The menu opens from the joined terminal's Space, on both screens, laid out for the
-  // smaller one.
+  // smaller one and centred on the larger.
   friendly.tmux().keys({"Space"});
   ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
   ASSERT_TRUE(friendly.tmux().waitFor(kMenuPrompt, kWait)) << friendly.tmux().screen();
-  EXPECT_EQ(columnOf(host_->tmux(), kMenuPrompt), columnOf(friendly.tmux(), kMenuPrompt));
+  const std::pair<int, int> shown = placeOf(friendly.tmux(), kMenuPrompt);
+  EXPECT_EQ(placeOf(host_->tmux(), kMenuPrompt), std::make_pair(shown.first + 10, shown.second + 3));
   EXPECT_TRUE(anyColour(host_->tmux())) << host_->tmux().screenWithColours();
   EXPECT_FALSE(anyColour(friendly.tmux())) << friendly.tmux().screenWithColours();
 
@@ -209,6 +221,9 @@ TEST_F(JoinedTerminals, OneGameServesBothTerminalsEachWithItsOwnColours) {
   host_->expectGivenBack();
   friendly.expectGivenBack();
   EXPECT_EQ(friendly.err(), "");
+  // The friend is told why their terminal came back, on the line above the shell's.
+  EXPECT_TRUE(friendly.tmux().waitFor("quazor: the host ended the game\nround 1 over", kWait))
+      << friendly.tmux().screen();
   EXPECT_TRUE(waitUntil([&] { return gameProcesses() == 0; }));
   EXPECT_NE(log().find("Log Closed"), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::symlink_status(socket_))) << "the socket outlived the game";
@@ -301,6 +316,7 @@ TEST_P(JoinedTerminalLeaves, TheJoinedTerminalLeavesAndTheGamePlaysOn) {
     EXPECT_EQ(friendly.status(), GetParam().status) << friendly.err();
     EXPECT_EQ(friendly.err(), "");
     friendly.expectGivenBack();
+    EXPECT_EQ(friendly.tmux().screen().find("host ended"), std::string::npos) << "the game goes on";
   }
   EXPECT_TRUE(waitUntil([&] { return countOf(log(), "terminal 1 left the game") == 1; })) << log();
   host_->tmux().keys({"Space"});
@@ -324,6 +340,35 @@ TEST_P(JoinedTerminalLeaves, TheJoinedTerminalLeavesAndTheGamePlaysOn) {
 INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalLeaves,
                          testing::Values(Leaving{"Q", {"q"}, 0}, Leaving{"CtrlC", {"C-c"}, 1},
                                          Leaving{"CtrlBackslash", {"C-\\"}, 1}, Leaving{"HangUp", {}, 1}),
+                         [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+
+// A friend who leaves mid-match loses their bike, trail and all, as in a crash: with
+// only the host's bike left, the host wins. Red is player 2's colour.
+class JoinedTerminalLeavesMidMatch : public JoinedTerminals, public testing::WithParamInterface<Leaving> {};
+
+TEST_P(JoinedTerminalLeavesMidMatch, TheFriendsBikeIsDestroyedAndTheHostWins) {
+  constexpr int kRed = 1;
+  host(100, 40);
+  Terminal& friendly = join(100, 40, "xterm-256color");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"Space"});
+  e2e::Tmux& screen = host_->tmux();
+  ASSERT_TRUE(waitUntil([&] { return cellsIn(screen, kRed).size() >= 3; })) << screen.screenWithColours();
+  if (GetParam().keys.empty()) {
+    friendly.tmux().hangUp();
+  } else {
+    friendly.tmux().keys(GetParam().keys);
+  }
+  EXPECT_TRUE(screen.waitFor("Player 1 WINS!", kWait)) << screen.screen() << log();
+  EXPECT_EQ(countOf(log(), "terminal 1 left the match: its bike is destroyed"), 1) << log();
+  EXPECT_EQ(screen.screen().find("Player 2 WINS!"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalLeavesMidMatch,
+                         testing::Values(Leaving{"Q", {"q"}, 0}, Leaving{"CtrlC", {"C-c"}, 1},
+                                         Leaving{"HangUp", {}, 1}),
                          [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
 // The hosted game's lines of a join and of a leave are written when they happen, each
@@ -403,18 +448,129 @@ TEST_F(JoinedTerminals, AJoinedTerminalsNewSizeReachesTheGame) {
   ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
   friendly.tmux().keys({"Space"});
   ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait));
-  ASSERT_TRUE(waitUntil([&] { return columnOf(host_->tmux(), kMenuPrompt) >= 0; }));
-  const int wide = columnOf(host_->tmux(), kMenuPrompt);
+  ASSERT_TRUE(waitUntil([&] { return columnOf(host_->tmux(), "Player1") >= 0; }));
+  EXPECT_EQ(placeOf(host_->tmux(), "Player1"), std::make_pair(2 + 5, 4 + 2)) << host_->tmux().screen();
   friendly.tmux().resize(70, 22);
-  // The menu is laid out for the smaller terminal again: its prompt moves left on the
-  // host's screen too.
+  // The menu is laid out for the smaller terminal again, and centred on the host's:
+  // player 1's corner moves in on the host's screen.
   EXPECT_TRUE(waitUntil([&] {
-    const int now = columnOf(host_->tmux(), kMenuPrompt);
-    return now >= 0 && now < wide && now == columnOf(friendly.tmux(), kMenuPrompt);
+    return placeOf(friendly.tmux(), "Player1") == std::make_pair(2, 4) &&
+           placeOf(host_->tmux(), "Player1") == std::make_pair(2 + 15, 4 + 4);
   })) << host_->tmux().screen()
       << friendly.tmux().screen();
   // xterm-256color has colours of its own.
   EXPECT_TRUE(anyColour(friendly.tmux())) << friendly.tmux().screenWithColours();
+}
+
+// Each terminal shows the game's picture in its middle, by its own size: a 120 x 40 host
+// with an 80 x 24 friend shows the title, the menu and the arena 20 columns and 8 rows
+// in (a 100 x 30 friend 10 and 3), and a window that grows mid-match has the arena
+// moved to its new middle.
+TEST_F(JoinedTerminals, EachTerminalShowsTheGameInItsMiddle) {
+  host(120, 40);
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  Terminal& larger = join(100, 30, "vt100");
+  e2e::Tmux& screen = host_->tmux();
+  ASSERT_TRUE(larger.tmux().waitFor(kTitlePrompt, kWait)) << larger.tmux().screen();
+  EXPECT_TRUE(waitUntil([&] { return placeOf(screen, kTitlePrompt) == std::make_pair(21 + 20, 17 + 8); }))
+      << screen.screen();
+  EXPECT_EQ(placeOf(friendly.tmux(), kTitlePrompt), std::make_pair(21, 17)) << friendly.tmux().screen();
+  EXPECT_TRUE(waitUntil([&] { return placeOf(larger.tmux(), kTitlePrompt) == std::make_pair(21 + 10, 17 + 3); }))
+      << larger.tmux().screen();
+
+  friendly.tmux().keys({"Space"});
+  ASSERT_TRUE(screen.waitFor(kMenuPrompt, kWait)) << screen.screen();
+  EXPECT_EQ(placeOf(screen, kMenuPrompt), std::make_pair(31 + 20, 19 + 8)) << screen.screen();
+  EXPECT_EQ(placeOf(screen, "Player1"), std::make_pair(2 + 20, 4 + 8)) << screen.screen();
+
+  friendly.tmux().keys({"Space"});
+  const std::string border(80, '#');
+  ASSERT_TRUE(waitUntil([&] { return placeOf(screen, border) == std::make_pair(20, 8); })) << screen.screen();
+  EXPECT_EQ(placeOf(friendly.tmux(), border), std::make_pair(0, 0)) << friendly.tmux().screen();
+  const std::vector<std::string> rows = screen.rows();
+  ASSERT_EQ(rows.size(), 40U);
+  EXPECT_EQ(rows[31].substr(20, 80), border) << screen.screen();
+  for (int row = 0; row < 8; ++row) {
+    EXPECT_EQ(rows[static_cast<size_t>(row)].find_first_not_of(' '), std::string::npos) << "row " << row;
+  }
+
+  screen.resize(140, 44);
+  EXPECT_TRUE(waitUntil([&] { return placeOf(screen, border) == std::make_pair(30, 10); })) << screen.screen();
+  EXPECT_EQ(placeOf(friendly.tmux(), border), std::make_pair(0, 0)) << friendly.tmux().screen();
+}
+
+// A terminal whose type cannot hide the cursor (vt100) has it put in its bottom-right
+// cell after every frame, the host's as well as a friend's, on the menu and in the
+// match; one that can hide it has it hidden.
+TEST_F(JoinedTerminals, TheCursorRestsInTheCornerOfATerminalThatCannotHideIt) {
+  host_ = std::make_unique<Terminal>(90, 30);
+  host_->run(hostCommand(), "vt100");
+  ASSERT_TRUE(host_->tmux().waitFor(kTitlePrompt, kWait)) << host_->tmux().screen();
+  Terminal& plain = join(80, 24, "vt100");
+  Terminal& hiding = join(80, 24, "xterm-256color");
+  ASSERT_TRUE(hiding.tmux().waitFor(kTitlePrompt, kWait)) << hiding.tmux().screen();
+  const auto cursor = [](e2e::Tmux& tmux) { return tmux.format("#{cursor_x} #{cursor_y}"); };
+  const auto inCorner = [&] { return cursor(host_->tmux()) == "89 29" && cursor(plain.tmux()) == "79 23"; };
+  EXPECT_TRUE(waitUntil(inCorner)) << cursor(host_->tmux()) << " / " << cursor(plain.tmux());
+  plain.tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  // The menu's prompts blink: frames go on being written.
+  for (int look = 0; look < 5; ++look) {
+    EXPECT_TRUE(waitUntil(inCorner)) << cursor(host_->tmux()) << " / " << cursor(plain.tmux());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  plain.tmux().keys({"Space"});
+  ASSERT_TRUE(plain.tmux().waitFor(std::string(80, '#'), kWait)) << plain.tmux().screen();
+  for (int look = 0; look < 5; ++look) {
+    EXPECT_TRUE(waitUntil(inCorner)) << cursor(host_->tmux()) << " / " << cursor(plain.tmux());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_EQ(hiding.tmux().format("#{cursor_flag}"), "0");
+  EXPECT_EQ(plain.tmux().format("#{cursor_flag}"), "1");
+}
+
+// A 10 x 5 friend is too small for a match: the host's Space starts none, and the
+// host's screen and the friend's say whose window it is and the size it needs. Once the
+// friend's window has grown, Space starts the match with both bikes.
+TEST_F(JoinedTerminals, ATenByFiveFriendStartsNoMatchUntilTheirWindowGrows) {
+  constexpr int kRed = 1;
+  constexpr int kGreen = 2;
+  host(100, 30);
+  Terminal& tiny = join(10, 5, "xterm-256color");
+  ASSERT_TRUE(waitUntil([&] { return joinedLines() == 1; })) << log();
+  e2e::Tmux& screen = host_->tmux();
+  screen.keys({"Space"});
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), "State is now MENU") >= 2; })) << log();
+  screen.keys({"Space"});
+  const std::string why = "Player2's window is too small for this match";
+  EXPECT_TRUE(screen.waitFor(why, kWait)) << screen.screen();
+  EXPECT_TRUE(screen.waitFor("make it at least 5 x 6", kWait)) << screen.screen();
+  EXPECT_TRUE(tiny.tmux().waitFor("window", kWait)) << tiny.tmux().screen();
+  EXPECT_EQ(countOf(log(), "State is now GAME"), 0) << log();
+
+  tiny.tmux().resize(80, 24);
+  EXPECT_TRUE(screen.waitForGone(why, kWait)) << screen.screen();
+  screen.keys({"Space"});
+  EXPECT_TRUE(waitUntil([&] { return !cellsIn(screen, kGreen).empty() && !cellsIn(screen, kRed).empty(); }))
+      << screen.screenWithColours();
+}
+
+// Each terminal's title names its own keys, and no terminal another's.
+TEST_F(JoinedTerminals, EachTerminalsTitleNamesItsOwnKeys) {
+  host(100, 30);
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  Terminal& watcher = watch(60, 20, "xterm-256color");
+  const std::string hostKeys = "You: Player1, arrow keys   p: pause   q: quit";
+  const std::string friendKeys = "You: Player2, arrow keys or w a s d   p: pause   q: leave";
+  const std::string watcherKeys = "You watch   q: leave";
+  EXPECT_TRUE(host_->tmux().waitFor(hostKeys, kWait)) << host_->tmux().screen();
+  EXPECT_TRUE(friendly.tmux().waitFor(friendKeys, kWait)) << friendly.tmux().screen();
+  EXPECT_TRUE(watcher.tmux().waitFor(watcherKeys, kWait)) << watcher.tmux().screen();
+  for (Terminal* terminal : {host_.get(), &friendly, &watcher}) {
+    const std::string shown = terminal->tmux().screen();
+    EXPECT_EQ(countOf(shown, "Player 2: w a s d"), 0) << shown;
+    EXPECT_EQ(countOf(shown, "You"), 1) << shown;
+  }
 }
 
 // Each refusal: one line on the joining terminal's standard error, status 1, the
@@ -458,29 +614,55 @@ TEST_F(JoinedTerminals, AFifthTerminalIsRefusedOnceFourPlay) {
   EXPECT_EQ(countOf(log(), ": full: every seat is taken"), 1) << log();
 }
 
-// A second joined terminal takes computer bike 1's seat: it is Player3 in the menu, its
-// key 3 lets it take part, and its arrows steer that bike, a player's bike now.
-TEST_F(JoinedTerminals, AThirdTerminalIsPlayer3AndSteersBike3) {
+// Three friends ride beside the host: the first takes player 2, the next two the
+// computer bikes' seats as Player3 and Player4, which their joining switches on. The
+// match starts with four player bikes, and the arrows of friends 3 and 4 steer theirs.
+// Once they leave, the menu has the computer bikes back, off as before.
+TEST_F(JoinedTerminals, ThreeFriendsRideWithTheHost) {
   constexpr int kBlue = 4;
-  host();
-  join(80, 24, "vt100");
-  Terminal& third = join(80, 24, "vt100");
-  ASSERT_TRUE(third.tmux().waitFor(kTitlePrompt, kWait)) << third.tmux().screen();
+  constexpr int kYellow = 3;
+  host(100, 40);
+  join(80, 30, "vt100");
+  Terminal& third = join(80, 30, "vt100");
+  Terminal& fourth = join(80, 30, "vt100");
+  ASSERT_TRUE(fourth.tmux().waitFor(kTitlePrompt, kWait)) << fourth.tmux().screen();
   EXPECT_EQ(countOf(log(), "Terminal 2 takes the seat of Player3"), 1) << log();
+  EXPECT_EQ(countOf(log(), "Terminal 3 takes the seat of Player4"), 1) << log();
   third.tmux().keys({"Space"});
-  ASSERT_TRUE(host_->tmux().waitFor("Player3", kWait)) << host_->tmux().screen();
+  ASSERT_TRUE(host_->tmux().waitFor("Player4", kWait)) << host_->tmux().screen();
   EXPECT_EQ(host_->tmux().screen().find("Bot1"), std::string::npos) << host_->tmux().screen();
-  third.tmux().keys({"3"});
-  ASSERT_TRUE(host_->tmux().waitUntil([](const std::string& screen) { return countOf(screen, "ENABLED") == 3; },
+  EXPECT_TRUE(host_->tmux().waitUntil([](const std::string& screen) { return countOf(screen, "ENABLED") == 4; },
                                       kWait))
       << host_->tmux().screen();
-  third.tmux().keys({"Space"});
+  fourth.tmux().keys({"Space"});
   e2e::Tmux& screen = host_->tmux();
-  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kBlue).empty(); })) << screen.screenWithColours();
-  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "inside bikePlayer") == 3; })) << "bike 3 is no player's bike";
+  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kBlue).empty() && !cellsIn(screen, kYellow).empty(); }))
+      << screen.screenWithColours();
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "inside bikePlayer") == 4; })) << "a friend rides no player's bike";
   const int blueRow = cellsIn(screen, kBlue).front().second;
+  const int yellowRow = cellsIn(screen, kYellow).front().second;
   third.tmux().keys({"Up"});
+  fourth.tmux().keys({"Down"});
   EXPECT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kBlue), blueRow); })) << screen.screenWithColours();
+  EXPECT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kYellow), yellowRow); }))
+      << screen.screenWithColours();
+
+  third.tmux().keys({"q"});
+  fourth.tmux().keys({"q"});
+  EXPECT_EQ(third.status(), 0) << third.err();
+  EXPECT_EQ(fourth.status(), 0) << fourth.err();
+  // Back to the menu, from the match or, where it has ended meanwhile, its game over.
+  for (int press = 0; press < 4 && !host_->tmux().waitFor(kMenuPrompt, press == 0 ? 0 : 3000); ++press) {
+    host_->tmux().keys({"Space"});
+  }
+  EXPECT_TRUE(host_->tmux().waitUntil(
+      [](const std::string& shown) {
+        return countOf(shown, kMenuPrompt) == 1 && countOf(shown, "Bot1") == 1 && countOf(shown, "Bot2") == 1;
+      },
+      kWait))
+      << host_->tmux().screen();
+  EXPECT_TRUE(host_->tmux().waitUntil([](const std::string& shown) { return countOf(shown, "ENABLED") == 2; }, kWait))
+      << host_->tmux().screen();
 }
 
 // A spectator sees every screen, takes no seat and never shrinks the game: its Space and

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <brimstack/Box.h>
 #include <brimstack/EventKeyboard.h>
 #include <brimstack/EventMouse.h>
 #include <brimstack/EventTerminal.h>
@@ -59,6 +60,8 @@ class Recorder : public Object {
   }
   std::vector<std::string> received;
 };
+
+std::pair<int, int> xy(Position p) { return {p.getX(), p.getY()}; }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -346,6 +349,62 @@ TEST_F(Joined, DrawingOnOneTerminalReachesThatTerminalAlone) {
   EXPECT_FALSE(contains(one.output(), "ONLY-OWN"));
   EXPECT_FALSE(contains(two.output(), "ONLY-OWN"));
   EXPECT_EQ(graphics_->drawStringOn(second + 1, Position(0, 0), "x", ALIGN_LEFT, 0), -1);
+}
+
+// A centred picture: the part given lies in the middle of every terminal, by each one's
+// own size; a cell of a terminal's screen names the world position drawn there; without
+// centring, the view's corner is every screen's top-left cell again.
+TEST_F(Joined, ACentredPictureLiesInTheMiddleOfEveryTerminal) {
+  Pty small(20, 10);
+  Pty large(100, 40);
+  const int first = graphics_->addTerminal(small.slave(), "xterm-256color");
+  const int second = graphics_->addTerminal(large.slave(), "xterm-256color", -1, true);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(xy(graphics_->pictureOffset(0)), std::make_pair(0, 0));
+  graphics_->centrePicture(Box(Position(0, 0), 20, 10));
+  struct Case {
+    int terminal;
+    Position offset;
+  };
+  const Case cases[] = {{0, Position(30, 7)}, {first, Position(0, 0)}, {second, Position(40, 15)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("terminal " + std::to_string(c.terminal));
+    EXPECT_EQ(xy(graphics_->pictureOffset(c.terminal)), xy(c.offset));
+    EXPECT_EQ(xy(graphics_->screenToWorld(c.terminal, c.offset)), std::make_pair(0, 0));
+  }
+  // A part of the view that is not at its corner: its middle is each screen's.
+  graphics_->centrePicture(Box(Position(30, 2), 40, 20));
+  EXPECT_EQ(xy(graphics_->pictureOffset(0)), std::make_pair(-10, 0));
+  EXPECT_EQ(xy(graphics_->pictureOffset(first)), std::make_pair(-40, -7));
+  EXPECT_EQ(xy(graphics_->pictureOffset(second)), std::make_pair(0, 8));
+  // Terminal 0 draws its cells moved.
+  graphics_->centrePicture(Box(Position(0, 0), 20, 10));
+  graphics_->drawString(Position(0, 0), "CORNER", ALIGN_LEFT, 0);
+  EXPECT_EQ(harness::bufferRows().at(7).substr(30, 6), "CORNER");
+  graphics_->swapBuffers();
+  // Far off parts push the picture off every screen without harm.
+  graphics_->centrePicture(Box(Position(2000000000, -2000000000), 5, 5));
+  EXPECT_TRUE(stepUntil([] { return true; }, [&] { graphics_->drawString(Position(0, 0), "x", ALIGN_LEFT, 0); }));
+  graphics_->stopCentring();
+  EXPECT_EQ(xy(graphics_->pictureOffset(second)), std::make_pair(0, 0));
+  EXPECT_EQ(xy(graphics_->screenToWorld(second, Position(3, 4))), std::make_pair(3, 4));
+}
+
+// The game ending gives every terminal back and tells each lender so before the line
+// that says the terminal was set right; a terminal removed on its own is told nothing.
+TEST_F(Joined, TheGamesEndIsToldOnTheLinkOfEveryTerminalItGivesBack) {
+  Pty pty(80, 24);
+  int link[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link), 0);
+  ASSERT_GT(graphics_->addTerminal(pty.slave(), "xterm-256color", link[0]), 0);
+  graphics_->shutDown();
+  std::string said;
+  char bytes[64];
+  for (ssize_t got; (got = read(link[1], bytes, sizeof bytes)) > 0;) {
+    said.append(bytes, static_cast<size_t>(got));
+  }
+  EXPECT_EQ(said, std::string(TERMINAL_REPLY_GAME_OVER) + "\n" + TERMINAL_REPLY_GIVEN_BACK + "\n");
+  close(link[1]);
 }
 
 // A terminal whose reader has stopped (a stopped ssh client): the game goes on, the

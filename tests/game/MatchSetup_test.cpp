@@ -1,6 +1,8 @@
 #include "MatchControl.h"
 
+#include <array>
 #include <optional>
+#include <utility>
 #include <set>
 
 #include <brimstack/EventTerminal.h>
@@ -452,6 +454,46 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Maximised,
 
 // Nobody steering on 80 x 24, player 1 (2, 4) and player 2 (77, 19) have as many cells
 // ahead of them to the border: they reach it in the same step, and the match is a draw.
+// The size a match needs, for the message that names a window too small: every bike
+// taking part gets a start there and on any larger size tried, and on no size a column
+// narrower or a row lower, however large the other way. Player 1's start, in column 2
+// of row 4 with two cells to ride, sets it; the others find rows of their own there.
+TEST(SizeForAMatch, IsTheSmallestSizeWithRoomForEveryBikeTakingPart) {
+  using Enabled = std::array<bool, PARTICIPANT_COUNT>;
+  struct Case {
+    Enabled enabled;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {{true, false, false, false}, 5, 6},
+      {{true, true, false, false}, 5, 6},
+      {{true, true, true, false}, 5, 6},
+      {{true, true, true, true}, 5, 6},
+      {{false, false, true, true}, 5, 6},
+  };
+  constexpr int kLargest = 60;
+  for (const Case& c : cases) {
+    const std::pair<int, int> size = MatchSetup::sizeFor(c.enabled);
+    SCOPED_TRACE(std::to_string(c.enabled[0]) + std::to_string(c.enabled[1]) + std::to_string(c.enabled[2]) +
+                 std::to_string(c.enabled[3]) + ": " + std::to_string(size.first) + " x " +
+                 std::to_string(size.second));
+    EXPECT_EQ(size, std::make_pair(c.width, c.height));
+    EXPECT_TRUE(MatchSetup::roomFor(c.enabled, size.first, size.second));
+    for (int other = 1; other <= kLargest; ++other) {
+      EXPECT_FALSE(MatchSetup::roomFor(c.enabled, size.first - 1, other)) << "height " << other;
+      EXPECT_FALSE(MatchSetup::roomFor(c.enabled, other, size.second - 1)) << "width " << other;
+    }
+    for (int w = size.first; w <= size.first + 30; ++w) {
+      for (int h = size.second; h <= size.second + 30; ++h) {
+        EXPECT_TRUE(MatchSetup::roomFor(c.enabled, w, h)) << w << " x " << h;
+      }
+    }
+  }
+  EXPECT_TRUE(MatchSetup::roomFor({false, false, false, false}, 1, 1)) << "a match of nobody needs no room";
+  EXPECT_FALSE(MatchSetup::roomFor({true, true, false, false}, kThinColumns, kThinRows)) << "no arena at all";
+}
+
 TEST_F(MatchControl, AnUntouchedTwoPlayerMatchEndsInADraw) {
   start();
   reach(GAME);
