@@ -250,6 +250,64 @@ TEST_F(Inviting, AnInvitedKeyLogsInToTheHostedGameAndItsOwnCommandDoesNotRun) {
   }
 }
 
+// Runs the command lines all at once, in the background of one shell, and gives their
+// exit statuses, in order, once all have ended.
+std::vector<int> runAtOnce(const std::vector<std::string>& lines, const std::string& dir) {
+  std::string script;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    script += "(" + lines[i] + "; echo $? >" + shellQuote(dir + "/status-" + std::to_string(i)) + ") >/dev/null 2>&1 &\n";
+  }
+  installed::run(script + "wait");
+  std::vector<int> statuses;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string status = readFile(dir + "/status-" + std::to_string(i));
+    statuses.push_back(status.empty() ? -1 : std::stoi(status));
+  }
+  return statuses;
+}
+
+// Each invitation reads the file, checks it and renames a new one over it under a lock:
+// ten started at once give ten lines, none lost to another's rename.
+TEST_F(Inviting, TenInvitationsAtOnceGiveTenLines) {
+  ASSERT_EQ(mkdir((home_ + "/.ssh").c_str(), 0700), 0);
+  writeFile(keys_, "# mine\n", 0600);
+  std::vector<std::string> lines;
+  std::string expected = "# mine\n";
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "friend" + std::to_string(i);
+    lines.push_back(quazor({"--invite", makeKey(name, name) + ".pub"}));
+  }
+  EXPECT_EQ(runAtOnce(lines, makeTempDir("quazor-status")), std::vector<int>(10, 0));
+  const std::string after = readFile(keys_);
+  EXPECT_EQ(after.rfind("# mine\n", 0), 0U) << after;
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "friend" + std::to_string(i);
+    EXPECT_NE(after.find(invitation(friends_ + "/" + name + ".pub", name)), std::string::npos) << name << "\n" << after;
+  }
+  EXPECT_EQ(installed::linesOf(after).size(), 11U) << after;
+  EXPECT_EQ(installed::linesOf(installed::run(quazor({"--invites"})).out).size(), 10U);
+  EXPECT_EQ(sshFolder(), std::vector<std::string>{"authorized_keys"});
+}
+
+// An invitation and a withdrawal started together both take effect, round after round:
+// the withdrawn key's line is gone, the new one's is there.
+TEST_F(Inviting, AnInvitationAndAWithdrawalAtOnceBothTakeEffect) {
+  const std::string first = makeKey("alice0", "alice0");
+  ASSERT_EQ(invite(first + ".pub").status, 0);
+  const std::string status = makeTempDir("quazor-status");
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string leaving = "alice" + std::to_string(round - 1);
+    const std::string coming = "alice" + std::to_string(round);
+    const std::string key = makeKey(coming, coming);
+    EXPECT_EQ(runAtOnce({quazor({"--invite", key + ".pub"}), quazor({"--uninvite", leaving})}, status),
+              (std::vector<int>{0, 0}));
+    const std::string after = readFile(keys_);
+    EXPECT_EQ(after, invitation(key + ".pub", coming)) << after;
+  }
+  EXPECT_EQ(installed::run(quazor({"--invites"})).out.rfind("alice5 ", 0), 0U);
+}
+
 // A socket that listens on 127.0.0.1 and counts what connects to it.
 class Listener {
  public:
