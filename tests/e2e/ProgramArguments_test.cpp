@@ -45,6 +45,12 @@ TEST_P(ProgramArguments, AreAnsweredFromTheBuildWithoutAGame) {
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')), out);
   }
   EXPECT_EQ(result.err, c.err);
+  // The help fits a terminal of 24 rows and 80 columns.
+  const std::vector<std::string> lines = e2e::linesOf(result.out);
+  EXPECT_LE(lines.size(), 24U) << result.out;
+  for (const std::string& text : lines) {
+    EXPECT_LE(text.size(), 80U) << text;
+  }
   EXPECT_EQ(result.out.find('\033'), std::string::npos) << "escape codes on standard output";
   EXPECT_EQ(e2e::linesOf(command::run("ls -A " + e2e::shellQuote(dir)).out), before) << "the program wrote a file";
 }
