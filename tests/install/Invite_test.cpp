@@ -250,6 +250,20 @@ TEST_F(Inviting, AnInvitedKeyLogsInToTheHostedGameAndItsOwnCommandDoesNotRun) {
   }
 }
 
+// The forced command names the installation where it is now: invited after a move, a
+// key runs the command at the new place.
+TEST_F(Inviting, AMovedInstallationInvitesWithItsNewPlace) {
+  const std::string moved = prefix_ + "-moved";
+  fs::rename(prefix_, moved);
+  e2e::removeAtExit(moved);
+  prefix_ = moved;
+  const std::string key = makeKey("friend", "friend");
+  const Result invited = invite(key + ".pub");
+  ASSERT_EQ(invited.status, 0) << invited.err;
+  EXPECT_EQ(readFile(keys_), invitation(key + ".pub", "friend"));
+  EXPECT_NE(readFile(keys_).find("'" + moved + "/" + installed::kCommand + "' --guest "), std::string::npos);
+}
+
 // Runs the command lines all at once, in the background of one shell, and gives their
 // exit statuses, in order, once all have ended.
 std::vector<int> runAtOnce(const std::vector<std::string>& lines, const std::string& dir) {
