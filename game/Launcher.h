@@ -9,6 +9,7 @@
 // started in, as it finds it.
 
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Installation.h"

@@ -1,6 +1,7 @@
 #include "Programs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,10 @@ int run(const std::vector<std::string>& arguments, const std::string* input, std
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    // Signals held back while a file is being replaced are the caller's business.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (inputFile != nullptr) {
       dup2(fileno(inputFile), STDIN_FILENO);
     }

@@ -60,16 +60,16 @@ const std::string kVersion = std::string("quazor ") + QUAZOR_VERSION + "\n";
 INSTANTIATE_TEST_SUITE_P(
     Build, ProgramArguments,
     testing::Values(
-        Case{"--help", {"--help"}, 0, "Usage: quazor [--host | --join | --watch | --help | --version]", ""},
-        Case{"-h", {"-h"}, 0, "Usage: quazor [--host | --join | --watch | --help | --version]", ""},
-        Case{"--version", {"--version"}, 0, kVersion.c_str(), ""},
-        Case{"--version then --host", {"--version", "--host"}, 0, kVersion.c_str(), ""},
+        Case{"help", {"--help"}, 0, "Usage: quazor [--host | --join | --watch | --help | --version]", ""},
+        Case{"short help", {"-h"}, 0, "Usage: quazor [--host | --join | --watch | --help | --version]", ""},
+        Case{"version", {"--version"}, 0, kVersion.c_str(), ""},
+        Case{"version then host", {"--version", "--host"}, 0, kVersion.c_str(), ""},
         Case{"a bad option", {"--bogus"}, 2, "", "quazor: unknown argument '--bogus'; see quazor --help\n"},
-        Case{"--help and a bad option", {"--help", "-x"}, 2, "", "quazor: unknown argument '-x'; see quazor --help\n"},
-        Case{"--host with more", {"--host", "--join"}, 2, "",
+        Case{"help and a bad option", {"--help", "-x"}, 2, "", "quazor: unknown argument '-x'; see quazor --help\n"},
+        Case{"host with more", {"--host", "--join"}, 2, "",
              "quazor: --host takes no other argument; see quazor --help\n"},
-        Case{"--join without a terminal", {"--join"}, 1, "", "quazor: --join needs a terminal\n"},
-        Case{"--host without a terminal", {"--host"}, 1, "", "quazor: --host needs a terminal\n"}),
+        Case{"join without a terminal", {"--join"}, 1, "", "quazor: --join needs a terminal\n"},
+        Case{"host without a terminal", {"--host"}, 1, "", "quazor: --host needs a terminal\n"}),
     [](const testing::TestParamInfo<Case>& info) {
       std::string name;
       for (const char* c = info.param.name; *c != '\0'; ++c) {
