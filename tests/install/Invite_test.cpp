@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -304,22 +305,29 @@ TEST_F(Inviting, TenInvitationsAtOnceGiveTenLines) {
 }
 
 // An invitation and a withdrawal started together both take effect, round after round:
-// the withdrawn key's line is gone, the new one's is there.
+// the withdrawn key's line is gone, the new one's is there. The withdrawal starts a
+// little later each round, so that one of them falls between the invitation's read of
+// the file and its rename, wherever that lies in its run.
 TEST_F(Inviting, AnInvitationAndAWithdrawalAtOnceBothTakeEffect) {
   const std::string first = makeKey("alice0", "alice0");
   ASSERT_EQ(invite(first + ".pub").status, 0);
   const std::string status = makeTempDir("quazor-status");
-  for (int round = 1; round <= 5; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  constexpr int kRounds = 12;
+  for (int round = 1; round <= kRounds; ++round) {
+    const int milliseconds = (round - 1) * 8;
+    char delay[16];
+    std::snprintf(delay, sizeof delay, "%d.%03d", milliseconds / 1000, milliseconds % 1000);
+    SCOPED_TRACE("round " + std::to_string(round) + ", the withdrawal " + std::string(delay) + " s later");
     const std::string leaving = "alice" + std::to_string(round - 1);
     const std::string coming = "alice" + std::to_string(round);
     const std::string key = makeKey(coming, coming);
-    EXPECT_EQ(runAtOnce({quazor({"--invite", key + ".pub"}), quazor({"--uninvite", leaving})}, status),
+    EXPECT_EQ(runAtOnce({quazor({"--invite", key + ".pub"}), "sleep " + std::string(delay) + " && " + quazor({"--uninvite", leaving})},
+                        status),
               (std::vector<int>{0, 0}));
     const std::string after = readFile(keys_);
     EXPECT_EQ(after, invitation(key + ".pub", coming)) << after;
   }
-  EXPECT_EQ(installed::run(quazor({"--invites"})).out.rfind("alice5 ", 0), 0U);
+  EXPECT_EQ(installed::run(quazor({"--invites"})).out.rfind("alice" + std::to_string(kRounds) + " ", 0), 0U);
 }
 
 // A socket that listens on 127.0.0.1 and counts what connects to it.
