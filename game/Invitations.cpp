@@ -122,7 +122,14 @@ class HeldSignals {
   sigset_t before_;
 };
 
-bool readKeyFile(const std::string& file, std::string& bytes) {
+// No public key takes this many bytes (one of RSA's largest takes 3 KiB): a file that
+// does is read no further.
+constexpr size_t kLongestKeyFile = 64 * 1024;
+
+// Reads a key file whole; too long is set, and the reading stops, past the longest a
+// key file can be.
+bool readKeyFile(const std::string& file, std::string& bytes, bool& tooLong) {
+  tooLong = false;
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return false;
@@ -137,6 +144,11 @@ bool readKeyFile(const std::string& file, std::string& bytes) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got > 0) {
       bytes.append(buffer, static_cast<size_t>(got));
+      if (bytes.size() > kLongestKeyFile) {
+        tooLong = true;
+        close(fd);
+        return true;
+      }
     } else if (got == 0 || errno != EINTR) {
       close(fd);
       return got == 0;
@@ -216,11 +228,12 @@ int invite(const std::string& file, const std::string& givenName, const std::str
   }
   const std::string shown = shownOnOneLine(file);
   std::string bytes;
-  if (!readKeyFile(file, bytes)) {
+  bool tooLong = false;
+  if (!readKeyFile(file, bytes, tooLong)) {
     return fail("cannot read the key file " + shown);
   }
   PublicKey key;
-  switch (readPublicKey(bytes, key)) {
+  switch (tooLong ? KeyFault::NOT_ONE_LINE : readPublicKey(bytes, key)) {
     case KeyFault::NONE:
       break;
     case KeyFault::PRIVATE_KEY:

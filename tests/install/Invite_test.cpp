@@ -578,6 +578,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{fixture(k, "text.pub", "hello there\n"), "pal"};
                     },
                     "@FILE@ is not an OpenSSH public key (its first word is no key type)"},
+        RefusalCase{"a line longer than any key",
+                    [](const std::string& k) {
+                      const std::string key = readFile(k + "/fresh.pub");
+                      return std::vector<std::string>{
+                          fixture(k, "long.pub", key.substr(0, key.size() - 1) + std::string(100000, 'x') + "\n"),
+                          "pal"};
+                    },
+                    "@FILE@ is not one public key on one line"},
         RefusalCase{"two keys in one file",
                     [](const std::string& k) {
                       return std::vector<std::string>{
