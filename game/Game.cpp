@@ -1,12 +1,15 @@
-// Program entry: brings the engine up, loads the sprites, creates the match controller
-// and hands control to the game loop, which runs until the process is interrupted.
-// With QUAZOR_HOST_SOCKET set (by quazor --host), the game first binds that socket, so
-// that other terminals of the user can join it (see HostedGame).
+// Program entry: reads the command line (see Launcher for what each option does before
+// a game starts), then brings the engine up, loads the sprites, creates the match
+// controller and hands control to the game loop, which runs until the process is
+// interrupted. A hosted game (quazor --host, or QUAZOR_HOST_SOCKET set for a game
+// started without arguments from the source tree) first binds its socket, so that other
+// terminals of the user can join it (see HostedGame).
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <brimstack/Box.h>
 #include <brimstack/GameManager.h>
@@ -15,7 +18,10 @@
 #include <brimstack/ResourceManager.h>
 #include <brimstack/TerminalListener.h>
 #include <brimstack/WorldManager.h>
+#include "CommandLine.h"
 #include "HostedGame.h"
+#include "Installation.h"
+#include "Launcher.h"
 #include "MenuControl.h"
 #include "Seats.h"
 
@@ -37,22 +43,10 @@ constexpr SpriteFile kSprites[] = {
 // The variable that names the socket of a hosted game.
 constexpr const char* kHostSocketVariable = "QUAZOR_HOST_SOCKET";
 
-// Text shown on one line: control characters become '?'.
-std::string shown(const std::string& text) {
-  std::string line = text;
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      c = '?';
-    }
-  }
-  return line;
-}
-
 // The socket bound before curses starts, so that a refusal is a plain line on standard
 // error; null when the game is not hosted, or when hosting failed (failed is then set).
-std::unique_ptr<TerminalListener> bindHostSocket(bool& failed) {
+std::unique_ptr<TerminalListener> bindHostSocket(const char* path, bool& failed) {
   failed = false;
-  const char* path = std::getenv(kHostSocketVariable);
   if (path == nullptr || *path == '\0') {
     return nullptr;
   }
@@ -65,7 +59,7 @@ std::unique_ptr<TerminalListener> bindHostSocket(bool& failed) {
       break;
     case TerminalListener::Opened::UNSAFE_FOLDER:
     case TerminalListener::Opened::FAILED:
-      std::fprintf(stderr, "quazor: cannot host the game: %s\n", shown(listener->getError()).c_str());
+      std::fprintf(stderr, "quazor: cannot host the game: %s\n", shownOnOneLine(listener->getError()).c_str());
       break;
   }
   failed = true;
@@ -81,7 +75,17 @@ void loadResources() {
   }
 }
 
-int main() {
+int main(int argc, char** argv) {
+  const CommandLine command = CommandLine::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (!command.accepted()) {
+    std::fprintf(stderr, "quazor: %s\n", command.refusal().c_str());
+    return 2;
+  }
+  const Installation installation = Installation::ofRunningProgram();
+  Launcher launcher(command, installation);
+  if (!launcher.prepare()) {
+    return launcher.status();
+  }
   // Curses would end the process with a terse message of its own; checking first lets
   // the game say what to do before it has changed anything.
   if (!GraphicsManager::terminalIsKnown()) {
@@ -96,7 +100,9 @@ int main() {
     return 1;
   }
   bool hostingFailed = false;
-  std::unique_ptr<TerminalListener> listener = bindHostSocket(hostingFailed);
+  const char* socket =
+      launcher.socketFromEnvironment() ? std::getenv(kHostSocketVariable) : launcher.hostSocket().c_str();
+  std::unique_ptr<TerminalListener> listener = bindHostSocket(socket, hostingFailed);
   if (hostingFailed) {
     return 1;
   }

@@ -168,32 +168,18 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
       for (const std::string& text : lines) {
         EXPECT_LE(text.size(), 80U) << text;
       }
-      // What the game is, its keys, its files and the variables it reads.
+      // It fits a terminal of 24 rows; the rest is in the manual page.
+      EXPECT_LE(lines.size(), 24U) << result.out;
       EXPECT_NE(result.out.find("arcade game for the text terminal"), std::string::npos);
-      const std::vector<std::string> keys = installed::readmeKeys();
-      EXPECT_FALSE(keys.empty()) << "no key table in README.md";
-      for (const std::string& key : keys) {
-        EXPECT_NE(result.out.find("\n  " + key + " "), std::string::npos)
-            << "the README's key " << key << " is not in the help";
-      }
-      for (const char* name : {"brimstack.log", "brimstack.log.1", "sprites"}) {
-        EXPECT_NE(result.out.find(name), std::string::npos) << name;
-      }
-      for (const std::string& name : installed::kVariables) {
-        EXPECT_NE(result.out.find("\n  " + name + " "), std::string::npos) << name;
-      }
-      EXPECT_NE(result.out.find("off for no\n"), std::string::npos) << "BRIMSTACK_LOG_LIMIT=off";
-      // The options for a hosted game, and what size it takes.
-      for (const char* option : {"\n  --host ", "\n  --join ", "\n  --watch "}) {
+      EXPECT_EQ(lines.back().find("man quazor"), lines.back().size() - 10) << lines.back();
+      // The options for a hosted game, and for inviting a friend by an SSH key; not what
+      // such a key runs, which is not for typing.
+      for (const char* option : {"\n  --host ", "\n  --join ", "\n  --watch ", "\n  --invite FILE.pub [NAME]\n",
+                                 "\n  --invites ", "\n  --uninvite NAME\n", "\n  -h, --help ", "\n  --version "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
-      // Inviting a friend by an SSH key, and what such a key runs.
       EXPECT_EQ(lines.at(1), "       quazor --invite FILE.pub [NAME] | --invites | --uninvite NAME");
-      for (const char* option : {"\n  --invite FILE.pub [NAME]\n", "\n  --invites ", "\n  --uninvite NAME\n",
-                                 "\n  --guest "}) {
-        EXPECT_NE(result.out.find(option), std::string::npos) << option;
-      }
-      EXPECT_NE(result.out.find("The arena fits the smaller\nterminal of those who play."), std::string::npos);
+      EXPECT_EQ(result.out.find("--guest"), std::string::npos);
       break;
     }
     case ArgumentsCase::Version:
@@ -573,6 +559,8 @@ TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
   const std::vector<std::string> headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS",
                                              "FILES", "ENVIRONMENT", "EXIT STATUS", "SECURITY"};
   EXPECT_EQ(page_.headings, headings) << page_.man.out;
+  // For players first: the finer points of the rules are in docs/ARCHITECTURE.md.
+  EXPECT_LE(installed::linesOf(page_.man.out).size(), 200U) << page_.man.out;
   const auto text = [&](const std::string& heading) {
     std::string all;
     for (const std::string& line : page_.sections[heading]) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -248,6 +249,85 @@ TEST_F(Inviting, AnInvitedKeyLogsInToTheHostedGameAndItsOwnCommandDoesNotRun) {
   for (const std::string& session : sessions) {
     EXPECT_EQ(session.rfind("forced-command (key-option) ", 0), 0U) << session;
   }
+}
+
+// The forced command names the installation where it is now: invited after a move, a
+// key runs the command at the new place.
+TEST_F(Inviting, AMovedInstallationInvitesWithItsNewPlace) {
+  const std::string moved = prefix_ + "-moved";
+  fs::rename(prefix_, moved);
+  e2e::removeAtExit(moved);
+  prefix_ = moved;
+  const std::string key = makeKey("friend", "friend");
+  const Result invited = invite(key + ".pub");
+  ASSERT_EQ(invited.status, 0) << invited.err;
+  EXPECT_EQ(readFile(keys_), invitation(key + ".pub", "friend"));
+  EXPECT_NE(readFile(keys_).find("'" + moved + "/" + installed::kCommand + "' --guest "), std::string::npos);
+}
+
+// Runs the command lines all at once, in the background of one shell, and gives their
+// exit statuses, in order, once all have ended.
+std::vector<int> runAtOnce(const std::vector<std::string>& lines, const std::string& dir) {
+  std::string script;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    script += "(" + lines[i] + "; echo $? >" + shellQuote(dir + "/status-" + std::to_string(i)) + ") >/dev/null 2>&1 &\n";
+  }
+  installed::run(script + "wait");
+  std::vector<int> statuses;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string status = readFile(dir + "/status-" + std::to_string(i));
+    statuses.push_back(status.empty() ? -1 : std::stoi(status));
+  }
+  return statuses;
+}
+
+// Each invitation reads the file, checks it and renames a new one over it under a lock:
+// ten started at once give ten lines, none lost to another's rename.
+TEST_F(Inviting, TenInvitationsAtOnceGiveTenLines) {
+  ASSERT_EQ(mkdir((home_ + "/.ssh").c_str(), 0700), 0);
+  writeFile(keys_, "# mine\n", 0600);
+  std::vector<std::string> lines;
+  std::string expected = "# mine\n";
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "friend" + std::to_string(i);
+    lines.push_back(quazor({"--invite", makeKey(name, name) + ".pub"}));
+  }
+  EXPECT_EQ(runAtOnce(lines, makeTempDir("quazor-status")), std::vector<int>(10, 0));
+  const std::string after = readFile(keys_);
+  EXPECT_EQ(after.rfind("# mine\n", 0), 0U) << after;
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "friend" + std::to_string(i);
+    EXPECT_NE(after.find(invitation(friends_ + "/" + name + ".pub", name)), std::string::npos) << name << "\n" << after;
+  }
+  EXPECT_EQ(installed::linesOf(after).size(), 11U) << after;
+  EXPECT_EQ(installed::linesOf(installed::run(quazor({"--invites"})).out).size(), 10U);
+  EXPECT_EQ(sshFolder(), std::vector<std::string>{"authorized_keys"});
+}
+
+// An invitation and a withdrawal started together both take effect, round after round:
+// the withdrawn key's line is gone, the new one's is there. The withdrawal starts a
+// little later each round, so that one of them falls between the invitation's read of
+// the file and its rename, wherever that lies in its run.
+TEST_F(Inviting, AnInvitationAndAWithdrawalAtOnceBothTakeEffect) {
+  const std::string first = makeKey("alice0", "alice0");
+  ASSERT_EQ(invite(first + ".pub").status, 0);
+  const std::string status = makeTempDir("quazor-status");
+  constexpr int kRounds = 12;
+  for (int round = 1; round <= kRounds; ++round) {
+    const int milliseconds = (round - 1) * 8;
+    char delay[16];
+    std::snprintf(delay, sizeof delay, "%d.%03d", milliseconds / 1000, milliseconds % 1000);
+    SCOPED_TRACE("round " + std::to_string(round) + ", the withdrawal " + std::string(delay) + " s later");
+    const std::string leaving = "alice" + std::to_string(round - 1);
+    const std::string coming = "alice" + std::to_string(round);
+    const std::string key = makeKey(coming, coming);
+    EXPECT_EQ(runAtOnce({quazor({"--invite", key + ".pub"}), "sleep " + std::string(delay) + " && " + quazor({"--uninvite", leaving})},
+                        status),
+              (std::vector<int>{0, 0}));
+    const std::string after = readFile(keys_);
+    EXPECT_EQ(after, invitation(key + ".pub", coming)) << after;
+  }
+  EXPECT_EQ(installed::run(quazor({"--invites"})).out.rfind("alice" + std::to_string(kRounds) + " ", 0), 0U);
 }
 
 // A socket that listens on 127.0.0.1 and counts what connects to it.
@@ -498,6 +578,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{fixture(k, "text.pub", "hello there\n"), "pal"};
                     },
                     "@FILE@ is not an OpenSSH public key (its first word is no key type)"},
+        RefusalCase{"a line longer than any key",
+                    [](const std::string& k) {
+                      const std::string key = readFile(k + "/fresh.pub");
+                      return std::vector<std::string>{
+                          fixture(k, "long.pub", key.substr(0, key.size() - 1) + std::string(100000, 'x') + "\n"),
+                          "pal"};
+                    },
+                    "@FILE@ is not one public key on one line"},
         RefusalCase{"two keys in one file",
                     [](const std::string& k) {
                       return std::vector<std::string>{

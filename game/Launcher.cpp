@@ -1,0 +1,281 @@
+#include "Launcher.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Invitations.h"
+#include "Login.h"
+#include "Programs.h"
+#include "StateFolder.h"
+#include "Usage.h"
+
+namespace {
+
+// The locale variables a client may send over ssh (sshd's AcceptEnv).
+constexpr const char* kLocaleVariables[] = {
+    "LANG",    "LANGUAGE", "LC_ALL",  "LC_CTYPE",       "LC_NUMERIC",     "LC_TIME",    "LC_COLLATE",        "LC_MONETARY",
+    "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : value;
+}
+
+bool inTerminal() { return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0; }
+
+bool isFile(const std::string& path, mode_t type) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+}
+
+bool isExecutable(const std::string& path) { return isFile(path, S_IFREG) && access(path.c_str(), X_OK) == 0; }
+
+// A folder of this user's that nobody else may enter, and no link.
+bool isPrivateFolder(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+         (status.st_mode & 077) == 0;
+}
+
+bool sameFile(const std::string& one, const std::string& other) {
+  struct stat first {};
+  struct stat second {};
+  return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// A word for a shell as the player types it: as it is when it holds nothing but
+// letters, digits and ._/-, else in single quotes.
+std::string shellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of(std::string(kNameCharacters) + "/") == std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (const char c : word) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+// Reads a line from the terminal a byte at a time, so that nothing typed after it is
+// taken from the game; false at the end of the input before a line feed.
+bool readLine() {
+  for (;;) {
+    char c = 0;
+    const ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got == 1 && c == '\n') {
+      return true;
+    }
+    if (got == 0 || (got < 0 && errno != EINTR)) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool Launcher::fail(const std::string& line) {
+  std::fprintf(stderr, "quazor: %s\n", line.c_str());
+  status_ = 1;
+  return false;
+}
+
+bool Launcher::finish(int status) {
+  status_ = status;
+  return false;
+}
+
+bool Launcher::prepare() {
+  switch (command_.mode()) {
+    case CommandLine::Mode::HELP:
+      std::fputs(usageText(), stdout);
+      return finish(0);
+    case CommandLine::Mode::VERSION:
+      std::fputs(versionText(), stdout);
+      return finish(0);
+    case CommandLine::Mode::INVITE:
+      return finish(invitations::invite(command_.values()[0], command_.values()[1], installation_.command()));
+    case CommandLine::Mode::INVITES:
+      return finish(invitations::list());
+    case CommandLine::Mode::UNINVITE:
+      return finish(invitations::uninvite(command_.values()[0]));
+    case CommandLine::Mode::GUEST:
+      return guest() && join(false, true);
+    case CommandLine::Mode::JOIN:
+    case CommandLine::Mode::WATCH:
+      if (!inTerminal()) {
+        return fail(std::string(command_.mode() == CommandLine::Mode::JOIN ? "--join" : "--watch") + " needs a terminal");
+      }
+      return join(command_.mode() == CommandLine::Mode::WATCH, false);
+    case CommandLine::Mode::HOST:
+      if (!inTerminal()) {
+        return fail("--host needs a terminal");
+      }
+      return enterStateFolder() && host();
+    case CommandLine::Mode::PLAY:
+      if (!installation_.installed()) {
+        // A game in the source tree plays as it always has.
+        socketFromEnvironment_ = true;
+        return true;
+      }
+      return enterStateFolder();
+  }
+  return finish(1);
+}
+
+// What an invited key runs: it joins the hosted game as --join does, in the folders
+// given, with no more of what the client sent than its terminal and its type. The client
+// chooses TERM, so it has to be a plain terminfo name before curses looks it up (no path,
+// no control character).
+bool Launcher::guest() {
+  unsetenv("SSH_ORIGINAL_COMMAND");
+  if (!inTerminal()) {
+    return fail("a guest plays in a terminal; log in with ssh -t");
+  }
+  if (!plainWord(variable("TERM"), std::string("+") + kNameCharacters)) {
+    return fail(
+        "TERM is not a plain terminal type (letters, digits and . _ + -, at most 64); set it to your terminal's, such "
+        "as xterm-256color");
+  }
+  for (const char* name : kLocaleVariables) {
+    if (!plainWord(variable(name), std::string("@") + kNameCharacters)) {
+      unsetenv(name);
+    }
+  }
+  setenv("XDG_STATE_HOME", command_.values()[0].c_str(), 1);
+  if (command_.values().size() > 1) {
+    setenv("XDG_RUNTIME_DIR", command_.values()[1].c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  return true;
+}
+
+bool Launcher::probe(const std::vector<std::string>& sockets) const {
+  std::vector<std::string> arguments = {installation_.joinProgram(), "--probe"};
+  arguments.insert(arguments.end(), sockets.begin(), sockets.end());
+  return programs::run(arguments) == 0;
+}
+
+// The hosted game's socket lies in a folder only this user may enter: quazor in the
+// runtime folder where the login has one, else run in the state folder. Joining tries
+// both, the runtime folder first, so that a login without XDG_RUNTIME_DIR still finds a
+// game hosted from one with it, and the other way round. Nothing is made for joining: a
+// folder that is not there holds no game.
+bool Launcher::join(bool spectator, bool asGuest) {
+  const std::string joining = installation_.joinProgram();
+  if (!isExecutable(joining)) {
+    return fail("cannot find the join program " + joining);
+  }
+  std::vector<std::string> sockets;
+  if (const std::string runtime = stateFolder::runtimeFolder(); !runtime.empty()) {
+    sockets.push_back(runtime + "/socket");
+  }
+  if (const std::string state = stateFolder::path(); !state.empty()) {
+    sockets.push_back(state + "/run/socket");
+  }
+  if (sockets.empty()) {
+    return fail("cannot find a state folder: neither XDG_STATE_HOME nor HOME is set");
+  }
+  // A guest cannot host a game, so is told no more than that there is none.
+  if (asGuest && !probe(sockets)) {
+    std::fprintf(stderr, "no game is hosted\n");
+    return finish(1);
+  }
+  std::vector<std::string> arguments = {joining};
+  if (spectator) {
+    arguments.push_back("--spectator");
+  }
+  arguments.insert(arguments.end(), sockets.begin(), sockets.end());
+  programs::become(arguments);
+  return fail("cannot run the join program " + joining);
+}
+
+// An installed game works in the state folder, with the installed pictures linked into
+// it; it keeps less log than a game started in the source tree, since this is the
+// player's own disk and the log is for finding faults.
+bool Launcher::enterStateFolder() {
+  if (command_.mode() == CommandLine::Mode::HOST && !isExecutable(installation_.joinProgram())) {
+    return fail("cannot find the join program " + installation_.joinProgram());
+  }
+  if (!installation_.installed()) {
+    return true;
+  }
+  const std::string pictures = installation_.sprites();
+  if (!isFile(pictures, S_IFDIR)) {
+    return fail("cannot find the installed pictures " + pictures);
+  }
+  if (variable("BRIMSTACK_LOG_LIMIT").empty()) {
+    setenv("BRIMSTACK_LOG_LIMIT", "8M", 1);
+  }
+  const std::string state = stateFolder::path();
+  if (state.empty()) {
+    return fail("cannot find a state folder: neither XDG_STATE_HOME nor HOME is set");
+  }
+  std::string error;
+  if (!stateFolder::make(state, error) || !stateFolder::linkPictures(state, pictures, error)) {
+    return fail(error);
+  }
+  if (chdir(state.c_str()) != 0) {
+    return fail("cannot enter the state folder " + state);
+  }
+  return true;
+}
+
+bool Launcher::host() {
+  const std::string state = stateFolder::path();
+  if (state.empty()) {
+    return fail("cannot find a state folder: neither XDG_STATE_HOME nor HOME is set");
+  }
+  const std::string runtime = stateFolder::runtimeFolder();
+  std::string error;
+  if (runtime.empty() && !stateFolder::make(state, error)) {
+    return fail(error);
+  }
+  const std::string sockets = runtime.empty() ? state + "/run" : runtime;
+  const std::string socket = sockets + "/socket";
+  // The game refuses to listen in a folder others may enter, or one that is not this
+  // user's; so does this, with a word on what to do about it.
+  struct stat status {};
+  if (lstat(sockets.c_str(), &status) != 0 && mkdir(sockets.c_str(), 0700) != 0 && !isFile(sockets, S_IFDIR)) {
+    return fail("cannot make the socket folder " + sockets);
+  }
+  if (!isPrivateFolder(sockets)) {
+    return fail("the socket folder " + sockets +
+                " must be a folder of yours that only you may enter (chmod 700); it is not");
+  }
+  std::vector<std::string> hosted = {socket};
+  if (!runtime.empty()) {
+    hosted.push_back(state + "/run/socket");
+  }
+  for (const std::string& path : hosted) {
+    if (probe({path})) {
+      return fail("a hosted game is already running; join it with quazor --join");
+    }
+  }
+
+  // The friend's command: plain quazor when that is this command, else its full path.
+  const std::string command = installation_.command();
+  const std::string joiner = sameFile(programs::onPath("quazor"), command) ? "quazor" : shellWord(command);
+  const std::string user = login::userName();
+  std::printf(
+      "Hosting a game of quazor. Your friend logs in to this machine as\n"
+      "%s (for example: ssh %s@%s) and types:\n"
+      "\n"
+      "    %s --join\n"
+      "\n",
+      user.c_str(), user.c_str(), login::machineName().c_str(), joiner.c_str());
+  // The friend can only join once the game runs; the player starts it when ready.
+  std::printf("Press Enter to start the game.\n");
+  std::fflush(stdout);
+  if (!readLine()) {
+    return fail("the game was not started");
+  }
+  hostSocket_ = socket;
+  return true;
+}

@@ -1,0 +1,48 @@
+#ifndef QUAZOR_LAUNCHER_H
+#define QUAZOR_LAUNCHER_H
+
+// What quazor does by its command line before a game starts: it answers --help and
+// --version, handles the invitations, lends the terminal to a hosted game through the
+// join program (--join, --watch, and --guest for an invited key), and gets a game ready
+// to play or host. An installed game works in the player's state folder, with a link to
+// the installed pictures there; a game that is not installed plays in the folder it was
+// started in, as it finds it.
+
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Installation.h"
+
+class Launcher {
+ public:
+  Launcher(const CommandLine& command, const Installation& installation)
+      : command_(command), installation_(installation) {}
+
+  // Does what the command line asks for, up to the start of the game. False when the
+  // program ends here, with status(); lines for the player are printed already.
+  [[nodiscard]] bool prepare();
+  int status() const { return status_; }
+  // The socket the game listens on for other terminals, empty when it is not hosted.
+  const std::string& hostSocket() const { return hostSocket_; }
+  // Whether the game takes its socket from QUAZOR_HOST_SOCKET, as a game started
+  // without arguments outside an installation does.
+  bool socketFromEnvironment() const { return socketFromEnvironment_; }
+
+ private:
+  bool fail(const std::string& line);
+  bool finish(int status);
+  bool guest();
+  bool join(bool spectator, bool asGuest);
+  bool enterStateFolder();
+  bool host();
+  bool probe(const std::vector<std::string>& sockets) const;
+
+  const CommandLine& command_;
+  const Installation& installation_;
+  int status_ = 0;
+  std::string hostSocket_;
+  bool socketFromEnvironment_ = false;
+};
+
+#endif
