@@ -218,12 +218,15 @@ bool Launcher::enterStateFolder() {
     return fail("cannot find a state folder: neither XDG_STATE_HOME nor HOME is set");
   }
   std::string error;
-  if (!stateFolder::make(state, error) || !stateFolder::linkPictures(state, pictures, error)) {
+  if (!stateFolder::make(state, error) || !stateFolder::keepPrivate(state, error) ||
+      !stateFolder::linkPictures(state, pictures, error)) {
     return fail(error);
   }
   if (chdir(state.c_str()) != 0) {
     return fail("cannot enter the state folder " + state);
   }
+  // The log and whatever else the game makes here are the player's alone.
+  umask(077);
   return true;
 }
 

@@ -53,6 +53,23 @@ bool make(const std::string& folder, std::string& error) {
   return true;
 }
 
+bool keepPrivate(const std::string& folder, std::string& error) {
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      ((status.st_mode & 07777) != 0700 && chmod(folder.c_str(), 0700) != 0)) {
+    error = "cannot keep the state folder " + folder + " to yourself (chmod 700)";
+    return false;
+  }
+  for (const char* log : {"brimstack.log", "brimstack.log.1"}) {
+    const std::string file = folder + "/" + log;
+    // Only a plain file of that name: a link would have its target changed.
+    if (lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0) {
+      chmod(file.c_str(), status.st_mode & 0700);
+    }
+  }
+  return true;
+}
+
 bool linkPictures(const std::string& folder, const std::string& pictures, std::string& error) {
   const std::string link = folder + "/sprites";
   const auto linked = [&] { return linkTarget(link) == pictures; };

@@ -23,6 +23,13 @@ std::string runtimeFolder();
 // Makes the folder and its parents; false, with the line that says so, when it cannot.
 [[nodiscard]] bool make(const std::string& folder, std::string& error);
 
+// Keeps the folder and the logs in it to their owner: the folder 0700, and
+// brimstack.log and brimstack.log.1, where an earlier version left them readable to
+// others, 0600. The log holds every terminal's keys and the joining processes' ids.
+// Files made in it later are kept private by the caller's umask. False, with the line
+// that says so, when the folder's mode cannot be set.
+[[nodiscard]] bool keepPrivate(const std::string& folder, std::string& error);
+
 // Links sprites in the folder to the installed pictures. A link that leads elsewhere (to
 // an earlier installation, moved or removed) is replaced; a folder of that name is the
 // player's own and is left alone, and the game reads its pictures from there; anything

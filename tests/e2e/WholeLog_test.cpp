@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -119,6 +121,13 @@ TEST_F(WholeLog, AnUntouchedMatchIsLoggedLineForLineFromStartUpToTheGameOverScre
 
   // Every step the model played has ended once the game has begun the next.
   ASSERT_TRUE(waitForStep(model.stepNumber())) << "the game stopped stepping";
+  // From the source tree the log is made as any file of the working folder is.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat status {};
+  ASSERT_EQ(stat((dir_ + "/brimstack.log").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
+
   const std::vector<std::string> lines = logLines();
   ASSERT_GT(lines.size(), model.lines().size());
   const std::optional<std::string> difference = e2e::firstDifference(lines, model.lines());

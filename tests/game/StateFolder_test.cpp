@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +53,39 @@ TEST(StateFolder, IsMadeWithItsParentsButNotBelowAFile) {
   const std::string below = fs::absolute("file/quazor").string();
   EXPECT_FALSE(stateFolder::make(below, error));
   EXPECT_EQ(error, "cannot make the state folder " + below);
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A folder and logs that an earlier version left readable to everyone become the
+// owner's alone; a link named like a log is left as it is, and so is what it leads to.
+TEST(StateFolder, IsKeptToItsOwnerWithItsLogs) {
+  fs::create_directories("state");
+  chmod("state", 0755);
+  std::ofstream("state/brimstack.log") << "keys\n";
+  std::ofstream("state/brimstack.log.1") << "older keys\n";
+  chmod("state/brimstack.log", 0644);
+  chmod("state/brimstack.log.1", 0664);
+  std::ofstream("shared") << "not a log\n";
+  chmod("shared", 0644);
+  std::string error;
+  ASSERT_TRUE(stateFolder::keepPrivate(fs::absolute("state").string(), error)) << error;
+  EXPECT_EQ(modeOf("state"), 0700u);
+  EXPECT_EQ(modeOf("state/brimstack.log"), 0600u);
+  EXPECT_EQ(modeOf("state/brimstack.log.1"), 0600u);
+  EXPECT_EQ(std::ifstream("state/brimstack.log").get(), 'k') << "the log's content is kept";
+
+  fs::remove("state/brimstack.log.1");
+  fs::create_symlink(fs::absolute("shared"), "state/brimstack.log.1");
+  ASSERT_TRUE(stateFolder::keepPrivate(fs::absolute("state").string(), error)) << error;
+  EXPECT_EQ(modeOf("shared"), 0644u);
+
+  const std::string missing = fs::absolute("missing").string();
+  EXPECT_FALSE(stateFolder::keepPrivate(missing, error));
+  EXPECT_EQ(error, "cannot keep the state folder " + missing + " to yourself (chmod 700)");
 }
 
 enum class Entry { NOTHING, RIGHT_LINK, OTHER_LINK, DANGLING_LINK, FOLDER, FILE };

@@ -3,7 +3,9 @@
 // player's state folder.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +35,11 @@ std::string canonical(const std::string& path) {
 
 bool isExecutable(const std::string& path) { return fs::is_regular_file(path) && access(path.c_str(), X_OK) == 0; }
 
+mode_t modeOf(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
 // Starts an installed quazor command in tmux from an empty folder of its own, waits for
 // the title with its picture, and checks that the game itself runs in the state folder.
 class Player {
@@ -57,6 +64,9 @@ class Player {
     EXPECT_EQ(installed::linkTarget("/proc/" + pid + "/cwd"), canonical(state));
     EXPECT_EQ(installed::linkTarget(state + "/sprites"), canonical(sprites));
     EXPECT_FALSE(installed::readFile(state + "/brimstack.log").empty()) << "no log in " << state;
+    // The log holds every terminal's keys: the folder and the log are the player's alone.
+    EXPECT_EQ(modeOf(state), 0700u);
+    EXPECT_EQ(modeOf(state + "/brimstack.log"), 0600u);
     EXPECT_EQ(installed::entries(cwd_), std::vector<std::string>()) << "the game wrote into the current folder";
 
     // Curses' interrupt handler ends the game with status 1, and the command passes it on.
@@ -254,6 +264,22 @@ INSTANTIATE_TEST_SUITE_P(Install, StateFolder,
                                          StateCase{"XDG_STATE_HOME empty", StateHome::Empty},
                                          StateCase{"XDG_STATE_HOME absolute", StateHome::Absolute},
                                          StateCase{"XDG_STATE_HOME relative", StateHome::Relative}));
+
+// An earlier version left the state folder and its logs readable to every user; the
+// command keeps them to the player from its next start on.
+TEST(StateFolderOfAnEarlierVersion, IsKeptToThePlayerWithItsLogs) {
+  const std::string prefix = installed::installScratch();
+  ASSERT_FALSE(prefix.empty());
+  const std::string home = makeTempDir("quazor-home");
+  const std::string state = home + "/.local/state/quazor";
+  fs::create_directories(state);
+  chmod(state.c_str(), 0755);
+  // The game opens the log it finds anew, which keeps the file's mode.
+  std::ofstream(state + "/brimstack.log") << "Message: \t earlier run\n";
+  chmod((state + "/brimstack.log").c_str(), 0644);
+  Player player(prefix);
+  player.play({"-u", "XDG_STATE_HOME", "HOME=" + home}, state);
+}
 
 // What stands as sprites in the state folder before the game starts.
 enum class SpritesEntry { DanglingLink, LinkToAnotherFolder, TheRightLink, PlayersOwnFolder };
