@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "GraphicsManager.h"
+#include "InputManager.h"
 #include "TerminalRequest.h"
 
 namespace brimstack {
@@ -104,8 +105,6 @@ struct JoinedTerminal::Curses {
   SCREEN* screen = nullptr;
   WINDOW* input = nullptr;
   WINDOW* buffer = nullptr;
-  // Screens no longer used; curses keeps them in its list of screens.
-  std::vector<SCREEN*> retired;
 };
 
 JoinedTerminal::JoinedTerminal() : curses_(std::make_unique<Curses>()) {}
@@ -204,12 +203,13 @@ std::unique_ptr<JoinedTerminal> JoinedTerminal::open(int number, int ttyFd, cons
   }
 
   // Curses cannot set the modes of a terminal it writes to through a pipe: they are
-  // set here. Keys come at once and unechoed, carriage returns untranslated; CTRL + C
-  // and the like still signal the lender's processes.
+  // set here. Keys come at once and unechoed, all eight bits of each byte, carriage
+  // returns untranslated; CTRL + C and the like still signal the lender's processes.
   termios modes = terminal->saved_;
   modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
   modes.c_lflag |= ISIG;
-  modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+  modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+  modes.c_cflag = (modes.c_cflag & static_cast<tcflag_t>(~CSIZE)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(ttyFd, TCSANOW, &modes);
@@ -218,9 +218,15 @@ std::unique_ptr<JoinedTerminal> JoinedTerminal::open(int number, int ttyFd, cons
   return terminal;
 }
 
+void JoinedTerminal::screenSize(int& width, int& height) const {
+  width = std::min(columns_, mostCells_);
+  height = std::max(1, std::min(rows_, mostCells_ / width));
+}
+
 bool JoinedTerminal::build() {
-  const int width = std::min(columns_, mostCells_);
-  const int height = std::max(1, std::min(rows_, mostCells_ / width));
+  int width = 0;
+  int height = 0;
+  screenSize(width, height);
   // A screen written to through a pipe cannot ask the terminal for its size: curses
   // takes it from LINES and COLUMNS, set for the moment it starts.
   const char* const linesValue = std::getenv("LINES");
@@ -247,11 +253,8 @@ bool JoinedTerminal::build() {
     set_term(own);
     return false;
   }
-  // Curses deletes every screen's windows with any one screen (and resizes them all
-  // with one), so a screen it made is never deleted or resized: one that no longer
-  // fits is retired and a new one made.
   if (curses_->screen != nullptr) {
-    curses_->retired.push_back(curses_->screen);
+    retire();
   }
   curses_->screen = screen;
   // Curses would check for typed keys during a refresh and put the refresh off.
@@ -276,21 +279,58 @@ bool JoinedTerminal::build() {
   alternateScreen_ = hasCapability(tigetstr("smcup"));
   screenColumns_ = width;
   screenRows_ = height;
+  keys_ = keysOfCurrentScreen(ESCAPE_DELAY_MS);
   set_term(own);
   return true;
 }
 
-bool JoinedTerminal::fits() {
-  if (getmaxx(curses_->buffer) == screenColumns_ && getmaxy(curses_->buffer) == screenRows_ &&
-      getmaxx(curses_->input) == screenColumns_ && getmaxy(curses_->input) == screenRows_) {
-    return true;
+bool JoinedTerminal::resize() {
+  int width = 0;
+  int height = 0;
+  screenSize(width, height);
+  return (width == screenColumns_ && height == screenRows_) || build();
+}
+
+void JoinedTerminal::retire() {
+  // Curses keeps a list of windows for all screens together: deleting or resizing a
+  // screen (delscreen, resize_term) reaches the other screens' windows too, the own
+  // terminal's among them. A screen no longer used stays in curses' list, but its
+  // windows, which hold its cells, shrink to one cell each; the window frames are drawn
+  // in goes. Curses never writes for it again: the signal handlers that would end
+  // every screen are the graphics manager's own.
+  CurrentScreen current(curses_->screen);
+  if (curses_->buffer != nullptr) {
+    delwin(curses_->buffer);
+    curses_->buffer = nullptr;
   }
-  // Another screen's resize reached this one's windows.
-  if (!build()) {
-    failure_ = "its screen could not be made again";
-    return false;
+  for (WINDOW* const window : {stdscr, curscr, newscr}) {
+    if (window != nullptr) {
+      wresize(window, 1, 1);
+    }
   }
-  return true;
+  curses_->input = nullptr;
+}
+
+KeyDecoder JoinedTerminal::keysOfCurrentScreen(int delayMs) {
+  // Every key curses knows for the type, its extended ones (numbered above KEY_MAX)
+  // too.
+  constexpr int kExtendedKeys = 512;
+  std::vector<std::pair<std::string, int>> sequences;
+  for (int code = KEY_MIN; code <= KEY_MAX + kExtendedKeys; ++code) {
+    for (int count = 0;; ++count) {
+      char* const bound = keybound(code, count);
+      if (bound == nullptr) {
+        break;
+      }
+      sequences.emplace_back(bound, code);
+      std::free(bound);
+    }
+  }
+  const char* const mouse = tigetstr("kmous");
+  if (hasCapability(mouse)) {
+    sequences.emplace_back(mouse, KEY_MOUSE);
+  }
+  return KeyDecoder(std::move(sequences), KEY_MOUSE, delayMs, mouseinterval(-1));
 }
 
 JoinedTerminal::~JoinedTerminal() { giveBack(); }
@@ -316,8 +356,8 @@ bool JoinedTerminal::updateSize() {
   }
   columns_ = width;
   rows_ = height;
-  if (!build()) {
-    failure_ = "its screen could not be made again";
+  if (!resize()) {
+    failure_ = "its screen could not be resized";
   }
   return true;
 }
@@ -345,7 +385,7 @@ void JoinedTerminal::show(const std::vector<PictureCell>& picture, int width, in
     return;
   }
   flush();
-  if (!backlog_.empty() || failure_ != nullptr || !fits()) {
+  if (!backlog_.empty() || failure_ != nullptr) {
     marks_.clear();
     return;
   }
@@ -376,30 +416,15 @@ void JoinedTerminal::show(const std::vector<PictureCell>& picture, int width, in
 
 std::vector<JoinedTerminal::Code> JoinedTerminal::read(int limit) {
   std::vector<Code> codes;
-  if (givenBack_ || failure_ != nullptr || !fits()) {
+  if (givenBack_ || failure_ != nullptr) {
     return codes;
   }
-  CurrentScreen current(curses_->screen);
-  for (int taken = 0; taken < limit; ++taken) {
-    const int code = wgetch(curses_->input);
-    if (code == ERR) {
-      break;
-    }
-    Code read{code, false, 0, 0, 0};
-    if (code == KEY_MOUSE) {
-      MEVENT mouse{};
-      if (getmouse(&mouse) == OK) {
-        read.mouse = true;
-        read.x = mouse.x;
-        read.y = mouse.y;
-        read.state = static_cast<std::uint64_t>(mouse.bstate);
-      }
-    }
-    codes.push_back(read);
+  // Curses reads no key here: it would wait for the rest of every sequence it meets.
+  const std::int64_t now = nowMs();
+  keys_.feedFrom(ttyFd_, now);
+  for (const KeyDecoder::Key& key : keys_.take(limit, now)) {
+    codes.push_back(Code{key.code, key.click, key.x, key.y, key.click ? static_cast<std::uint64_t>(BUTTON1_CLICKED) : 0});
   }
-  // Keypad and mouse switches are written when curses reads: they go out with the
-  // next frame.
-  drain();
   return codes;
 }
 
@@ -482,8 +507,7 @@ void JoinedTerminal::giveBack() {
     if (ttyFd_ >= 0) {
       givenBackWhole = tcsetattr(ttyFd_, TCSANOW, &saved_) == 0 && whole;
     }
-    // The screen itself stays: deleting it would delete the other screens' windows.
-    curses_->retired.push_back(curses_->screen);
+    retire();
     curses_->screen = nullptr;
   }
   if (pipeWrite_ != nullptr) {

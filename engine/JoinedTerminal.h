@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "KeyDecoder.h"
+
 namespace brimstack {
 
 /// One cell of the shared picture as the graphics manager keeps it for joined
@@ -67,7 +69,7 @@ class JoinedTerminal {
   const char* getFailure() const { return failure_; }
 
   /// Reads the terminal's size; true when it changed (the same new size read twice in a
-  /// row), the screen made anew to match.
+  /// row), the screen resized to match.
   bool updateSize();
   /// Why the terminal is gone: it hung up, or its link hung up, ended or sent a byte;
   /// null while it is there. Nothing is read from the terminal itself.
@@ -96,8 +98,13 @@ class JoinedTerminal {
     /// The mouse event's button state (curses' bits).
     std::uint64_t state;
   };
-  /// Reads the codes waiting on the terminal, at most limit, through its own screen.
+  /// Reads what the terminal has waiting, never waiting for more, and decodes at most
+  /// limit codes from it by its type's key table (see KeyDecoder). The rest of a
+  /// sequence that has not come yet is waited for in later reads.
   std::vector<Code> read(int limit);
+  /// A decoder for the key sequences of the current curses screen's type, with the
+  /// escape delay given.
+  static KeyDecoder keysOfCurrentScreen(int delayMs);
 
   /// Ends its curses screen, sends what that takes (cursor shown, off the alternate
   /// screen, or the screen cleared where the type has none), restores the modes saved
@@ -118,11 +125,15 @@ class JoinedTerminal {
     int color;
   };
 
-  // Makes a curses screen of the terminal's size (the own one stays current); false
+  // Makes the terminal's curses screen, of its size (the own one stays current); false
   // when curses could not.
   bool build();
-  // Whether the screen's windows still have its size; makes a new screen when not.
-  bool fits();
+  // The screen's size for the terminal's: capped so that a frame fits the pipe.
+  void screenSize(int& width, int& height) const;
+  // Gives the screen the terminal's size: a new one where the size shown changes.
+  bool resize();
+  // Frees what the screen holds that curses lets go of safely.
+  void retire();
   // Moves what curses wrote into the backlog.
   void drain();
   // Writes as much of the backlog as the terminal takes now.
@@ -155,6 +166,7 @@ class JoinedTerminal {
   std::int64_t behindSince_ = -1;
   const char* failure_ = nullptr;
   std::vector<Mark> marks_;
+  KeyDecoder keys_;
   bool givenBack_ = false;
 };
 
