@@ -515,6 +515,76 @@ TEST_F(JoinedTerminals, ANinthSpectatorIsRefused) {
   EXPECT_EQ(joinedLines(), 1);
 }
 
+// The most codes of one key that a single step of the game read, from the log: the
+// key lines between two "checking for input..." lines.
+int mostPerStep(const std::string& log, int code) {
+  int most = 0;
+  int step = 0;
+  const std::string key = "key pressed --------- " + std::to_string(code);
+  for (const std::string& line : e2e::linesOf(log)) {
+    if (line.find("checking for input...") != std::string::npos) {
+      step = 0;
+    } else if (line.size() >= key.size() && line.compare(line.size() - key.size(), key.size(), key) == 0) {
+      most = std::max(most, ++step);
+    }
+  }
+  return most;
+}
+
+// A friend's terminal that sends an Escape every 12 ms: each step takes only the
+// Escapes that came before it, and the game goes on for everyone.
+TEST_F(JoinedTerminals, AnEscapeStreamFromAFriendHoldsUpNoStep) {
+  host();
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  constexpr int kEscapes = 60;
+  for (int i = 0; i < kEscapes; ++i) {
+    friendly.tmux().type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+  }
+  ASSERT_TRUE(waitForKey(27, kEscapes)) << log();
+  EXPECT_LE(mostPerStep(log(), 27), 4) << "a step took Escapes that came while it waited";
+  host_->tmux().keys({"Space"});
+  EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  EXPECT_TRUE(friendly.tmux().waitFor(kMenuPrompt, kWait)) << friendly.tmux().screen();
+}
+
+// Characters beyond ASCII typed on a friend's terminal are no game keys: ñ is no C and
+// 1, à no C and Space, an emoji no p; the friend stays, the title stays.
+TEST_F(JoinedTerminals, NonAsciiKeysOnAFriendsTerminalAreNoGameKeys) {
+  host();
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  friendly.tmux().type("\xC3\xB1\xC3\xA0\xF0\x9F\x98\x80\xC3\xB1");
+  friendly.tmux().type("z");
+  ASSERT_TRUE(waitForKey('z', 1)) << log();
+  for (const int code : {int{'C'}, int{' '}, int{'1'}, int{'p'}, int{'q'}, 0xC3, 0xF0}) {
+    EXPECT_EQ(countOf(log(), "key pressed --------- " + std::to_string(code) + "\n"), 0) << code;
+  }
+  EXPECT_TRUE(friendly.tmux().waitFor(kTitlePrompt, 1000)) << friendly.tmux().screen();
+  EXPECT_EQ(friendly.tmux().screen().find(kMenuPrompt), std::string::npos);
+  EXPECT_EQ(joinedLines(), 1);
+  EXPECT_EQ(countOf(log(), " left"), 0) << log();
+}
+
+// CTRL + S on the host's terminal stops nothing: the game reads and draws on, CTRL + Q
+// is a key like any other, and the terminal's flow control is back once it ends.
+TEST_F(JoinedTerminals, CtrlSOnTheHostFreezesNothing) {
+  host();
+  Terminal& friendly = join(80, 24, "vt100");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  ASSERT_NE(host_->modesBefore().find(" ixon"), std::string::npos) << host_->modesBefore();
+  host_->tmux().keys({"C-s"});
+  ASSERT_TRUE(waitForKey(19, 1)) << log();
+  host_->tmux().keys({"Space"});
+  EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  EXPECT_TRUE(friendly.tmux().waitFor(kMenuPrompt, kWait)) << friendly.tmux().screen();
+  host_->tmux().keys({"C-q", "q"});
+  EXPECT_EQ(host_->status(), 0) << host_->err();
+  host_->expectGivenBack();
+  EXPECT_EQ(friendly.status(), 0) << friendly.err();
+}
+
 TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {
   Terminal& lonely = join(80, 24, "vt100");
   EXPECT_EQ(lonely.status(), 1);
