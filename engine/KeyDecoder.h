@@ -23,10 +23,15 @@ class KeyDecoder {
 
   /// One key taken: a code, or a first-button click at a screen column and row.
   struct Key {
+    /// The curses code: a byte's own value, a key's code, or the mouse code for a click.
     int code;
+    /// Whether it is a first-button click.
     bool click;
+    /// The click's screen column and row, from 0.
+    ///@{
     int x;
     int y;
+    ///@}
   };
 
   /// A decoder for the sequences given, each with the code it stands for; the one for
