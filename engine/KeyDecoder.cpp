@@ -20,6 +20,9 @@ constexpr int kWheelBit = 64;
 constexpr int kButtonBits = 3;
 constexpr int kX10Release = 3;
 
+// unnamedSequence's answer for a sequence whose end has not come.
+constexpr std::size_t kUnfinished = static_cast<std::size_t>(-1);
+
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Bytes of the UTF-8 character a byte of 0x80 or above starts; 1 for a byte that
@@ -123,6 +126,16 @@ KeyDecoder::Outcome KeyDecoder::next(bool old, Key& key, std::size_t& used) {
     return Outcome::WAIT;
   }
   if (longest == nullptr) {
+    // A control sequence the table does not name (CTRL + an arrow, a function key of
+    // another keyboard) is no key as a whole, not the letters it ends in.
+    const std::size_t sequence = unnamedSequence();
+    if (sequence == kUnfinished && !old) {
+      return Outcome::WAIT;
+    }
+    if (sequence != kUnfinished && sequence > 0) {
+      used = sequence;
+      return Outcome::DROPPED;
+    }
     key.code = lead;
     used = 1;
     return Outcome::KEY;
@@ -133,6 +146,34 @@ KeyDecoder::Outcome KeyDecoder::next(bool old, Key& key, std::size_t& used) {
   key.code = longest->second;
   used = longest->first.size();
   return Outcome::KEY;
+}
+
+std::size_t KeyDecoder::unnamedSequence() const {
+  if (pending_.size() < 2 || pending_[0] != '\x1b') {
+    return 0;
+  }
+  if (pending_[1] == 'O') {
+    // SS3 and one final byte.
+    if (pending_.size() < 3) {
+      return kUnfinished;
+    }
+    return pending_[2] >= 0x40 && pending_[2] <= 0x7E ? 3 : 0;
+  }
+  if (pending_[1] != '[') {
+    return 0;
+  }
+  // CSI, parameter bytes, intermediate bytes and one final byte.
+  std::size_t i = 2;
+  while (i < pending_.size() && pending_[i] >= 0x30 && pending_[i] <= 0x3F) {
+    ++i;
+  }
+  while (i < pending_.size() && pending_[i] >= 0x20 && pending_[i] <= 0x2F) {
+    ++i;
+  }
+  if (i == pending_.size()) {
+    return kUnfinished;
+  }
+  return pending_[i] >= 0x40 && pending_[i] <= 0x7E ? i + 1 : 0;
 }
 
 KeyDecoder::Outcome KeyDecoder::mouseReport(std::size_t start, bool old, Key& key, std::size_t& used) {

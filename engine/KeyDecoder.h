@@ -14,7 +14,8 @@ namespace brimstack {
 /// sequence whose rest has not come yet is kept for a later take, and taken byte by
 /// byte (a lone Escape first) once it has waited longer than the escape delay. A byte of
 /// 0x80 or above, with the rest of the UTF-8 character it starts, is no key and is
-/// dropped. Mouse reports (the X10 and the SGR forms) end in first-button clicks only: a
+/// dropped, and so is a whole control sequence (ESC [ ... final byte, ESC O x) that the
+/// table does not name. Mouse reports (the X10 and the SGR forms) end in first-button clicks only: a
 /// press and release of the first button within the click interval.
 class KeyDecoder {
  public:
@@ -56,6 +57,9 @@ class KeyDecoder {
   // What the bytes at the front make: a key, nothing (dropped bytes) or a wait.
   enum class Outcome { KEY, DROPPED, WAIT };
   Outcome next(bool old, Key& key, std::size_t& used);
+  // The length of the control sequence (ESC [ ... or ESC O x) at the front, 0 where
+  // none starts there; the largest size_t while its end has not come.
+  std::size_t unnamedSequence() const;
   Outcome mouseReport(std::size_t start, bool old, Key& key, std::size_t& used);
   // Turns one mouse report into a click, or into nothing.
   bool button(int bits, bool released, int x, int y, std::int64_t nowMs, Key& key);

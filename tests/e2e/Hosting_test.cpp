@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -583,6 +585,33 @@ TEST_F(JoinedTerminals, CtrlSOnTheHostFreezesNothing) {
   EXPECT_EQ(host_->status(), 0) << host_->err();
   host_->expectGivenBack();
   EXPECT_EQ(friendly.status(), 0) << friendly.err();
+}
+
+// SIGTERM ends the game even while its terminal takes no output (stopped as CTRL + S
+// once stopped it, here from the terminal's other side): the game's last writes do not
+// hold it.
+TEST_F(JoinedTerminals, SigtermEndsTheGameWhileItsTerminalTakesNoOutput) {
+  host();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"Space"});
+  const std::vector<pid_t> pids = gamePids();
+  ASSERT_EQ(pids.size(), 1u);
+  const std::string tty = host_->tmux().format("#{pane_tty}");
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << tty;
+  ASSERT_EQ(tcflow(fd, TCOOFF), 0);
+  // A match writes every frame: its output fills the stopped terminal's queue.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_EQ(kill(pids[0], SIGTERM), 0);
+  const bool ended = waitUntil([&] { return gameProcesses() == 0; }, 5000);
+  tcflow(fd, TCOON);
+  close(fd);
+  EXPECT_TRUE(ended) << "the game still runs 5 s after SIGTERM";
+  EXPECT_TRUE(waitUntil([&] { return gameProcesses() == 0; }));
+  EXPECT_EQ(host_->status(), 1) << host_->err();
+  EXPECT_NE(host_->modesAfter().find(" icanon "), std::string::npos) << host_->modesAfter();
+  EXPECT_NE(host_->modesAfter().find(" ixon "), std::string::npos) << host_->modesAfter();
 }
 
 TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {

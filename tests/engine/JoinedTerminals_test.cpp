@@ -146,8 +146,15 @@ TEST_F(Joined, ColoursGoOnlyToTheTerminalsThatHaveThem) {
   // Foreground colours in the forms xterm-256color's entry sends: ESC [ 3 n m.
   EXPECT_TRUE(contains(colour.output(), "\x1b[31m") || contains(colour.output(), "\x1b[38;5;1m"))
       << colour.output();
-  for (const char* sequence : {"\x1b[3", "\x1b[4", "38;5", "\x1b[39;49m"}) {
+  // A colour is ESC [ 3 n m or ESC [ 4 n m (a cursor move, ESC [ 3 ; 1 H, is none).
+  for (const char* sequence : {"38;5", "48;5", "\x1b[39;49m", "39m", "49m"}) {
     EXPECT_FALSE(contains(plain.output(), sequence)) << "a colour sequence went to the vt100: " << sequence;
+  }
+  for (const char layer : {'3', '4'}) {
+    for (char n = '0'; n <= '9'; ++n) {
+      const std::string sequence = std::string("\x1b[") + layer + n + "m";
+      EXPECT_FALSE(contains(plain.output(), sequence)) << "a colour sequence went to the vt100: " << sequence;
+    }
   }
   EXPECT_TRUE(contains(plain.output(), "\x1b[0;1m") || contains(plain.output(), "\x1b[1m"))
       << "the looks are bold without colours: " << plain.output();
@@ -572,8 +579,8 @@ TEST_F(Joined, AnUnfinishedSequenceWaitsForItsRestAndThenComesAsALoneEscape) {
   EXPECT_EQ(recorder_->received, (std::vector<std::string>{key + "27", key + "91"}));
 }
 
-// Bytes of 0x80 and above, and the UTF-8 characters they start, are no keys: today's
-// faults read them with their top bit cut, as game keys.
+// Bytes of 0x80 and above, and the UTF-8 characters they start, are no keys; nor are
+// control sequences that the type's keys do not name.
 TEST_F(Joined, NonAsciiBytesAndTheCharactersTheyStartAreNoKeys) {
   Pty pty(80, 24);
   const int number = graphics_->addTerminal(pty.slave(), "xterm-256color");
@@ -590,6 +597,9 @@ TEST_F(Joined, NonAsciiBytesAndTheCharactersTheyStartAreNoKeys) {
       {"a character split across reads", {"\xC3", "\xA0"}},
       {"a lone continuation byte", {"\x80"}},
       {"an emoji split after its second byte", {"\xF0\x9F", "\x98\x80"}},
+      // Control sequences the type's keys do not name end in letters that are game keys
+      // (P pauses, Q quits): they are no keys as a whole.
+      {"CTRL + up arrow and a paste's start", {"\x1b[1;5A\x1b[200~\x1b[201~\x1b[99;9Q"}},
   };
   const std::string z = "key " + std::to_string(number) + " 122";
   for (const auto& c : cases) {
@@ -651,10 +661,7 @@ std::vector<int> openFds() {
   return fds;
 }
 
-// Disabled: each size change and each join still leaves curses' tables of a screen
-// behind (about 47 kB; its cells are freed), since curses deletes and resizes every
-// screen's windows with any one screen.
-TEST_F(Joined, DISABLED_ResizesJoinsAndLeavesKeepMemoryAndDescriptorsWhereTheyWere) {
+TEST_F(Joined, ResizesJoinsAndLeavesKeepMemoryAndDescriptorsWhereTheyWere) {
   Pty watcher(200, 50);
   const int number = graphics_->addTerminal(watcher.slave(), "xterm-256color", -1, true);
   ASSERT_GT(number, 0);
@@ -689,6 +696,7 @@ TEST_F(Joined, DISABLED_ResizesJoinsAndLeavesKeepMemoryAndDescriptorsWhereTheyWe
     graphics_->removeTerminal(joined);
   }
   const long after = residentKb();
+  std::printf("resident memory %ld kB before, %ld kB after 500 resizes and 200 joins and leaves\n", before, after);
   EXPECT_LE(after - before, 4 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
   EXPECT_EQ(openFds().size(), fdsBefore);
   EXPECT_TRUE(graphics_->hasTerminal(number));
