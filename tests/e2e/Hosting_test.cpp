@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -612,6 +613,87 @@ TEST_F(JoinedTerminals, SigtermEndsTheGameWhileItsTerminalTakesNoOutput) {
   EXPECT_EQ(host_->status(), 1) << host_->err();
   EXPECT_NE(host_->modesAfter().find(" icanon "), std::string::npos) << host_->modesAfter();
   EXPECT_NE(host_->modesAfter().find(" ixon "), std::string::npos) << host_->modesAfter();
+}
+
+// A figure of /proc/PID/status in kB ("VmRSS"), -1 when it cannot be read.
+long statusKb(pid_t pid, const std::string& name) {
+  std::istringstream status(readAll("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(name + ":", 0) == 0) {
+      return std::atol(line.c_str() + name.size() + 1);
+    }
+  }
+  return -1;
+}
+
+int openFds(pid_t pid) {
+  std::error_code error;
+  int count = 0;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+       !error && it != fs::directory_iterator(); it.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
+// A watcher's window resized 500 times and 20 more watchers come and gone (the engine's
+// own test has 200): the host's resident memory stays within a few MB of where it was,
+// and its descriptors as many.
+TEST_F(JoinedTerminals, FiveHundredResizesAndTwentyJoinsKeepTheHostsMemory) {
+  host();
+  Terminal& watcher = watch(200, 50, "xterm-256color");
+  ASSERT_TRUE(watcher.tmux().waitFor(kTitlePrompt, kWait)) << watcher.tmux().screen();
+  const std::vector<pid_t> pids = gamePids();
+  ASSERT_EQ(pids.size(), 1u);
+  const pid_t game = pids[0];
+  // The sizes are set on the watcher's terminal itself, as its window would set them:
+  // tmux spaces out the resizes it passes on.
+  const std::string tty = watcher.tmux().format("#{pane_tty}");
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << tty;
+  const auto setSize = [fd](int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    return ioctl(fd, TIOCSWINSZ, &size) == 0;
+  };
+  int resizes = countOf(log(), "key pressed --------- 410\n");
+  // A first round, so that what is made once is made.
+  for (const int columns : {199, 200}) {
+    ASSERT_TRUE(setSize(columns, 50));
+    ASSERT_TRUE(waitForKey(410, ++resizes));
+  }
+  const long before = statusKb(game, "VmRSS");
+  const int fdsBefore = openFds(game);
+  ASSERT_GT(before, 0);
+  // Sizes a few steps apart, until the game has taken 500 of them.
+  const int target = resizes + 500;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(6 * kWait);
+  for (int i = 0; resizes < target && std::chrono::steady_clock::now() < deadline; ++i) {
+    ASSERT_TRUE(setSize(i % 2 == 0 ? 199 : 200, 48 + i % 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    if (i % 25 == 24) {
+      resizes = countOf(log(), "key pressed --------- 410\n");
+    }
+  }
+  close(fd);
+  ASSERT_TRUE(waitForKey(410, target)) << "the game took " << resizes - (target - 500) << " sizes";
+  const long afterResizes = statusKb(game, "VmRSS");
+  // Watchers that join and are ended by a hang-up, one after the other, in one more
+  // terminal.
+  Terminal& guests = *joined_.emplace_back(std::make_unique<Terminal>(200, 50));
+  const int left = countOf(log(), " left the game");
+  guests.run("for i in $(seq 20); do " + shellQuote(e2e::joinBinary()) + " --spectator " + shellQuote(socket_) +
+                 " < /dev/tty & p=$!; sleep 0.2; kill -HUP $p; wait $p; done",
+             "xterm-256color");
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), " left the game") >= left + 20; }, 2 * kWait))
+      << log().substr(log().size() > 3000 ? log().size() - 3000 : 0);
+  const long after = statusKb(game, "VmRSS");
+  std::fprintf(stderr, "host resident memory: %ld kB before, %ld kB after 500 resizes, %ld kB after 20 joins\n",
+               before, afterResizes, after);
+  EXPECT_LE(afterResizes - before, 4 * 1024) << before << " kB grew to " << afterResizes << " kB";
+  EXPECT_LE(after - before, 4 * 1024) << before << " kB grew to " << after << " kB";
+  EXPECT_EQ(openFds(game), fdsBefore);
 }
 
 TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {

@@ -696,7 +696,8 @@ TEST_F(Joined, ResizesJoinsAndLeavesKeepMemoryAndDescriptorsWhereTheyWere) {
     graphics_->removeTerminal(joined);
   }
   const long after = residentKb();
-  std::printf("resident memory %ld kB before, %ld kB after 500 resizes and 200 joins and leaves\n", before, after);
+  std::fprintf(stderr, "resident memory %ld kB before, %ld kB after 500 resizes and 200 joins and leaves\n", before,
+               after);
   EXPECT_LE(after - before, 4 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
   EXPECT_EQ(openFds().size(), fdsBefore);
   EXPECT_TRUE(graphics_->hasTerminal(number));
