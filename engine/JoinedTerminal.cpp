@@ -113,6 +113,8 @@ struct JoinedTerminal::Capabilities {
   std::string original;    // op: the default colours
   std::string mouse;       // kmous: a mouse report's start
   std::string mouseSwitch; // XM, with its parameter; empty for the common switch
+  // Whether writing the bottom-right cell scrolls the screen (am without xenl).
+  bool scrollsAtLastCell = false;
   std::vector<std::pair<std::string, int>> keys;
 };
 
@@ -241,6 +243,7 @@ std::unique_ptr<JoinedTerminal::Capabilities> JoinedTerminal::loadCapabilities()
     caps->background = string("setab");
     caps->original = string("op");
   }
+  caps->scrollsAtLastCell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   caps->mouse = string("kmous");
   caps->mouseSwitch = string("XM");
   for (const auto& key : kKeys) {
@@ -419,6 +422,10 @@ void JoinedTerminal::show(const std::vector<PictureCell>& picture, int width, in
     for (int x = 0; x < screenColumns_; ++x) {
       const size_t at = static_cast<size_t>(y) * static_cast<size_t>(screenColumns_) + static_cast<size_t>(x);
       if (!(frame[at] != shown_[at])) {
+        continue;
+      }
+      // Where the bottom-right cell would scroll the screen, it stays blank.
+      if (caps_->scrollsAtLastCell && x == columns_ - 1 && y == rows_ - 1) {
         continue;
       }
       moveTo(x, y);
