@@ -691,8 +691,13 @@ TEST_F(JoinedTerminals, FiveHundredResizesAndTwentyJoinsKeepTheHostsMemory) {
   const long after = statusKb(game, "VmRSS");
   std::fprintf(stderr, "host resident memory: %ld kB before, %ld kB after 500 resizes, %ld kB after 20 joins\n",
                before, afterResizes, after);
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LE(afterResizes - before, 4 * 1024) << before << " kB grew to " << afterResizes << " kB";
   EXPECT_LE(after - before, 4 * 1024) << before << " kB grew to " << after << " kB";
+#else
+  // The game is built as this test is: AddressSanitizer keeps freed memory resident in
+  // its quarantine, so the bound is checked in the plain build.
+#endif
   EXPECT_EQ(openFds(game), fdsBefore);
 }
 

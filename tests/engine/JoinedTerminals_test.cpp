@@ -698,7 +698,12 @@ TEST_F(Joined, ResizesJoinsAndLeavesKeepMemoryAndDescriptorsWhereTheyWere) {
   const long after = residentKb();
   std::fprintf(stderr, "resident memory %ld kB before, %ld kB after 500 resizes and 200 joins and leaves\n", before,
                after);
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LE(after - before, 4 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
+#else
+  // AddressSanitizer keeps freed memory resident in its quarantine: the bound is
+  // checked in the plain build.
+#endif
   EXPECT_EQ(openFds().size(), fdsBefore);
   EXPECT_TRUE(graphics_->hasTerminal(number));
 }
