@@ -9,8 +9,6 @@
 #include <term.h>
 #include <unistd.h>
 
-#include <initializer_list>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

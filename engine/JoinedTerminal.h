@@ -4,7 +4,6 @@
 #include <termios.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,9 +89,9 @@ class JoinedTerminal {
 
   /// One code read from the terminal.
   struct Code {
-    /// The curses code, as wgetch returned it.
+    /// The curses code: a byte's own value or the code of the key it names.
     int code;
-    /// For the mouse code: whether curses had a mouse event for it.
+    /// For the mouse code: whether it is a first-button click.
     bool mouse;
     /// The mouse event's screen column and row.
     ///@{
