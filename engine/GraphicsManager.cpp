@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include <signal.h>
+#include <termios.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -69,9 +70,24 @@ volatile sig_atomic_t clearAfterSignal = 0;
 // Set by a hang-up; the game loop ends the game at its next step.
 volatile sig_atomic_t hangUp = 0;
 
+// The terminal's modes before curses started, for a signal that ends the game.
+termios shellModes{};
+volatile sig_atomic_t haveShellModes = 0;
+
+void exitAtOnce(int) { _exit(EXIT_FAILURE); }
+
+void handleFromNowOn(int signal, void (*handler)(int));
+
 // Does what curses' own handler does, ending curses and the process with status 1,
-// and then blanks the screen that no alternate screen took away.
+// and then blanks the screen that no alternate screen took away. A terminal that has
+// stopped reading (CTRL + S, a stalled link) would hold curses' last writes forever:
+// its modes are set back first, and the process ends a second later all the same.
 void endOnSignal(int) {
+  if (haveShellModes != 0) {
+    tcsetattr(STDOUT_FILENO, TCSANOW, &shellModes);
+  }
+  handleFromNowOn(SIGALRM, exitAtOnce);
+  alarm(1);
   endwin();
   if (clearAfterSignal != 0) {
     clearTerminal();
@@ -174,11 +190,15 @@ GraphicsManager::~GraphicsManager() { GraphicsManager::shutDown(); }
 int GraphicsManager::startUp() {
   LogManager& log = LogManager::getInstance();
   bool success = true;
-  // Curses ends the process on CTRL + C and on SIGTERM where the signal was left at its
-  // default. Where the screen must be cleared after it, our handler takes over under
-  // the same rule.
-  const bool interruptAtDefault = signalIsDefault(SIGINT);
-  const bool terminateAtDefault = signalIsDefault(SIGTERM);
+  // Curses would end the process on CTRL + C and on SIGTERM where the signal was left at
+  // its default; our handler takes over under the same rule, before curses starts, so
+  // that an end by signal never waits on a terminal that does not read.
+  haveShellModes = tcgetattr(STDOUT_FILENO, &shellModes) == 0 ? 1 : 0;
+  for (const int signal : {SIGINT, SIGTERM}) {
+    if (signalIsDefault(signal)) {
+      handleFromNowOn(signal, endOnSignal);
+    }
+  }
   // Curses leaves CTRL + \ and a hang-up to their defaults, which end the process with
   // the terminal still in the game's modes. CTRL + \ ends the game as CTRL + C does; a
   // hang-up ends it through the game loop, so that the log is closed too.
@@ -221,14 +241,6 @@ int GraphicsManager::startUp() {
   // Without an alternate screen the game's last frame would stay behind the shell.
   alternateScreen_ = hasCapability(tigetstr("smcup"));
   clearAfterSignal = alternateScreen_ ? 0 : 1;
-  if (!alternateScreen_) {
-    if (interruptAtDefault) {
-      handleFromNowOn(SIGINT, endOnSignal);
-    }
-    if (terminateAtDefault) {
-      handleFromNowOn(SIGTERM, endOnSignal);
-    }
-  }
   success = wattr_on(buffer_, A_BOLD, nullptr) != ERR && success;
   log.log("GraphicsManager::startUp()", "SUCCESS");
   setStarted(success);

@@ -47,8 +47,11 @@ inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
 /// game gives it another. On a terminal without an alternate screen, the screen is
 /// cleared when curses ends, on CTRL + C too, so the shell starts on a blank screen.
 /// CTRL + \ (SIGQUIT) ends the process as CTRL + C does, with status 1 and the terminal
-/// restored; a hang-up (SIGHUP) is noted for the game loop (see hangUpReceived). Both
-/// only where the signal was left at its default.
+/// restored; a hang-up (SIGHUP) is noted for the game loop (see hangUpReceived). CTRL + C
+/// and SIGTERM end it through a handler of its own that never waits on a terminal that
+/// does not read: the terminal's modes are set back first, and the process ends a
+/// second later whatever curses' last writes do. All only where the signal was left at
+/// its default.
 class GraphicsManager : public Manager {
  public:
   /// The one graphics manager, created at the first call; it starts curses.

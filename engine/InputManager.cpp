@@ -2,11 +2,18 @@
 
 #include <curses.h>
 
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include "EventKeyboard.h"
 #include "EventMouse.h"
 #include "EventTerminal.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
+#include "KeyDecoder.h"
 #include "LogManager.h"
 #include "TerminalListener.h"
 #include "WorldManager.h"
@@ -29,6 +36,21 @@ InputManager::InputManager() {
 
 // Objects registered here live in the world. If the world is still up, it deletes them
 // now, while this registry can still take their withdrawals.
+namespace {
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Whether bytes wait on the descriptor.
+bool hasBytes(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
+}
+
+}  // namespace
+
 InputManager::~InputManager() {
   WorldManager::shutDownIfAlive();
   InputManager::shutDown();
@@ -85,6 +107,20 @@ int InputManager::startUp() {
     nodelay(screen, TRUE);
     return -1;
   }
+  // CTRL + S would stop the terminal's output, and the game with it for everyone, until
+  // CTRL + Q, which a full queue of keys may never let through: flow control is off
+  // while the game runs, and the two are keys like any other. Curses restores the modes
+  // it started from at its end.
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_iflag & (IXON | IXOFF)) != 0) {
+    modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+    if (tcsetattr(STDOUT_FILENO, TCSANOW, &modes) == 0) {
+      def_prog_mode();
+    }
+  }
+  if (isatty(STDIN_FILENO) == 1) {
+    keys_ = std::make_unique<KeyDecoder>(JoinedTerminal::keysOfCurrentScreen(ESCAPE_DELAY_MS));
+  }
   log.log("InputManager::startUp()", "input init. %i", 1);
   setStarted(true);
   return 0;
@@ -105,12 +141,33 @@ void InputManager::getInput() {
   deliverTerminalChanges();
   // Every code waiting, not one a step: two players share the keyboard, and a key held
   // by one must not keep the other's waiting behind it.
-  for (int taken = 0; taken < MAX_CODES_PER_STEP; ++taken) {
-    const int code = wgetch(stdscr);
-    if (code == ERR) {
-      break;
+  int taken = 0;
+  if (keys_ != nullptr && isStarted()) {
+    const std::int64_t now = nowMs();
+    keys_->feedFrom(STDIN_FILENO, now);
+    for (const KeyDecoder::Key& key : keys_->take(MAX_CODES_PER_STEP, now)) {
+      ++taken;
+      if (key.click) {
+        deliverClick(key.x, key.y, 0);
+      } else {
+        deliverKey(key.code, 0);
+      }
     }
-    deliver(code);
+  }
+  // Then curses' own queue. Curses reads the terminal itself when its queue is empty,
+  // and would wait there for the rest of a sequence: it is asked only while no byte
+  // waits, and then told not to wait.
+  if (keys_ == nullptr || !hasBytes(STDIN_FILENO)) {
+    const int delay = get_escdelay();
+    set_escdelay(0);
+    for (; taken < MAX_CODES_PER_STEP; ++taken) {
+      const int code = wgetch(stdscr);
+      if (code == ERR) {
+        break;
+      }
+      deliver(code);
+    }
+    set_escdelay(delay);
   }
   // Then each joined terminal, in joining order, with a share of its own. Its codes are
   // read whole before any is delivered: a handler may remove the terminal.
@@ -162,6 +219,10 @@ void InputManager::deliver(int code) {
 }
 
 void InputManager::deliverKey(int code, int terminal) {
+  // A byte of a character beyond ASCII is no key.
+  if (code >= 0x80 && code <= 0xFF) {
+    return;
+  }
   LogManager::getInstance().log("InputManager::getInput()", "key pressed --------- %i", code);
   EventKeyboard event;
   event.setKey(code);

@@ -1,12 +1,14 @@
 #ifndef BRIMSTACK_INPUTMANAGER_H
 #define BRIMSTACK_INPUTMANAGER_H
 
+#include <memory>
 #include <string>
 
 #include "Manager.h"
 
 namespace brimstack {
 
+class KeyDecoder;
 class TerminalListener;
 
 /// Codes read in one step at most. Key repeat brings one or two codes a step, so a held
@@ -14,14 +16,14 @@ class TerminalListener;
 /// steps instead of stalling one.
 inline constexpr int MAX_CODES_PER_STEP = 256;
 
-/// How long curses waits for the rest of an escape sequence once an Escape byte has come,
-/// in milliseconds. Well inside a step, so that a lone Escape does not hold up the game,
-/// and long enough for the bytes of an arrow key to arrive together over a slow link.
+/// How long the bytes of an unfinished escape sequence wait for their rest before they
+/// count as keys of their own (a lone Escape first), in milliseconds. No read waits for
+/// them: they wait across steps. Long enough for the bytes of an arrow key to arrive
+/// over a slow link.
 inline constexpr int ESCAPE_DELAY_MS = 20;
 
-/// Reads the keyboard and first-button mouse clicks through curses, every waiting code in
-/// each step (up to MAX_CODES_PER_STEP) in the order typed, never waiting beyond the
-/// escape delay, and delivers each as a keyboard or mouse event of its own to the objects
+/// Reads the keyboard and first-button mouse clicks, every waiting code in each step (up
+/// to MAX_CODES_PER_STEP) in the order typed, never waiting for a byte, and delivers each as a keyboard or mouse event of its own to the objects
 /// registered for "__keyboard__" or "__mouse__". Terminal 0 is read first, then every
 /// joined terminal (GraphicsManager::addTerminal) in joining order, each with a share
 /// of MAX_CODES_PER_STEP of its own; every event says which terminal it came from. A
@@ -29,7 +31,10 @@ inline constexpr int ESCAPE_DELAY_MS = 20;
 /// up or whose link closed is dropped. Joins and leaves reach the objects registered
 /// for "__terminal__" as an EventTerminal each, at the start of the next read. With a
 /// TerminalListener set, each read first takes in the terminals lent to it, so that a
-/// game open to others does no work of its own in a step where nobody comes.
+/// game open to others does no work of its own in a step where nobody comes. The own
+/// terminal's bytes are decoded as a joined terminal's are (KeyDecoder); curses' own
+/// queue (a resize, codes put back) is read after them. No byte of 0x80 or above is a
+/// key, on any terminal.
 class InputManager : public Manager {
  public:
   /// The one input manager, created at the first call.
@@ -63,6 +68,9 @@ class InputManager : public Manager {
   void deliverTerminalChanges();
 
   TerminalListener* listener_ = nullptr;
+  // The own terminal's bytes, decoded by its type's keys; null where the own input is
+  // no terminal.
+  std::unique_ptr<KeyDecoder> keys_;
 };
 
 }  // namespace brimstack

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "GraphicsManager.h"
+#include "InputManager.h"
 #include "TerminalRequest.h"
 
 namespace brimstack {
@@ -29,14 +30,6 @@ constexpr struct {
 } kLookAttributes[] = {
     {LOOK_BOLD, A_BOLD}, {LOOK_UNDERLINE, A_UNDERLINE}, {LOOK_REVERSE, A_REVERSE}, {LOOK_DIM, A_DIM}};
 
-// The most bytes curses is taken to write for one cell of a frame: a cursor move, an
-// attribute and colour change and the byte. A screen is never given more cells than
-// its pipe holds at that rate, so that a refresh always fits the pipe: curses writes
-// with a loop that would wait for a reader forever.
-constexpr int kBytesPerCell = 64;
-// Room in the pipe for what comes with a frame beside its cells.
-constexpr int kPipeReserve = 4096;
-constexpr int kPipeSize = 1 << 20;
 // How long the bytes that give a terminal back may take to be written.
 constexpr int kGiveBackMs = 200;
 
@@ -45,31 +38,18 @@ std::int64_t nowMs() {
       .count();
 }
 
-// Makes a terminal's screen the current one for its lifetime, then the earlier one
-// again: curses' screen-wide calls (stdscr, getmouse, endwin) act on the current one.
-class CurrentScreen {
- public:
-  explicit CurrentScreen(SCREEN* screen) : earlier_(set_term(screen)) {}
-  ~CurrentScreen() { set_term(earlier_); }
-  CurrentScreen(const CurrentScreen&) = delete;
-  CurrentScreen& operator=(const CurrentScreen&) = delete;
-
- private:
-  SCREEN* earlier_;
-};
-
 bool hasCapability(const char* value) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
 }
 
-// The current type's clear-screen sequence without its padding marks ("$<50>").
-std::string clearSequence() {
-  const char* const clear = tigetstr("clear");
+// A sequence without its padding marks ("$<50>"), which ask for delays on slow serial
+// lines.
+std::string withoutPadding(const char* sequence) {
   std::string bytes;
-  if (!hasCapability(clear)) {
+  if (!hasCapability(sequence)) {
     return bytes;
   }
-  for (const char* c = clear; *c != '\0'; ++c) {
+  for (const char* c = sequence; *c != '\0'; ++c) {
     if (c[0] == '$' && c[1] == '<') {
       const char* end = c + 2;
       while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') {
@@ -98,17 +78,43 @@ void closeFd(int& fd) {
   }
 }
 
+// The keys a joined terminal's entry names, with the codes curses gives them.
+constexpr struct {
+  const char* name;
+  int code;
+} kKeys[] = {
+    {"kcuu1", KEY_UP},   {"kcud1", KEY_DOWN}, {"kcub1", KEY_LEFT},     {"kcuf1", KEY_RIGHT}, {"khome", KEY_HOME},
+    {"kend", KEY_END},   {"kbs", KEY_BACKSPACE}, {"kdch1", KEY_DC},    {"kich1", KEY_IC},    {"knp", KEY_NPAGE},
+    {"kpp", KEY_PPAGE},  {"kent", KEY_ENTER}, {"kcbt", KEY_BTAB},      {"kb2", KEY_B2},      {"ka1", KEY_A1},
+    {"ka3", KEY_A3},     {"kc1", KEY_C1},     {"kc3", KEY_C3},
+};
+constexpr int kFunctionKeys = 63;
+
 }  // namespace
 
-struct JoinedTerminal::Curses {
-  SCREEN* screen = nullptr;
-  WINDOW* input = nullptr;
-  WINDOW* buffer = nullptr;
-  // Screens no longer used; curses keeps them in its list of screens.
-  std::vector<SCREEN*> retired;
+struct JoinedTerminal::Capabilities {
+  std::string enter;       // smcup: onto the alternate screen
+  std::string leave;       // rmcup
+  std::string hide;        // civis
+  std::string show;        // cnorm
+  std::string keypadOn;    // smkx
+  std::string keypadOff;   // rmkx
+  std::string plain;       // sgr0
+  std::string bold;
+  std::string underline;   // smul
+  std::string reverse;     // rev
+  std::string dim;
+  std::string clear;
+  std::string move;        // cup, with its parameters
+  std::string foreground;  // setaf
+  std::string background;  // setab
+  std::string original;    // op: the default colours
+  std::string mouse;       // kmous: a mouse report's start
+  std::string mouseSwitch; // XM, with its parameter; empty for the common switch
+  // Whether writing the bottom-right cell scrolls the screen (am without xenl).
+  bool scrollsAtLastCell = false;
+  std::vector<std::pair<std::string, int>> keys;
 };
-
-JoinedTerminal::JoinedTerminal() : curses_(std::make_unique<Curses>()) {}
 
 std::uint32_t JoinedTerminal::attributesOf(int look) {
   attr_t attributes = A_NORMAL;
@@ -130,6 +136,8 @@ int JoinedTerminal::looksOf(std::uint32_t attributes) {
   return look;
 }
 
+JoinedTerminal::JoinedTerminal() = default;
+
 std::unique_ptr<JoinedTerminal> JoinedTerminal::open(int number, int ttyFd, const std::string& term, int linkFd,
                                                      bool spectator, std::string& why) {
   auto terminal = std::make_unique<JoinedTerminal>();
@@ -140,6 +148,31 @@ std::unique_ptr<JoinedTerminal> JoinedTerminal::open(int number, int ttyFd, cons
     why = "not a terminal";
     return nullptr;
   }
+  // The type's entry is read once, while no screen is current, and let go again: the
+  // own screen's entry stays the loaded one.
+  SCREEN* const own = set_term(nullptr);
+  TERMINAL* const running = cur_term;
+  int status = 0;
+  const bool loaded = setupterm(term.c_str(), ttyFd, &status) == OK;
+  if (loaded) {
+    terminal->caps_ = loadCapabilities();
+    del_curterm(cur_term);
+  } else if (cur_term != nullptr && cur_term != running) {
+    del_curterm(cur_term);
+  }
+  set_curterm(running);
+  set_term(own);
+  if (!loaded || terminal->caps_->move.empty()) {
+    why = "curses cannot drive the type";
+    return nullptr;
+  }
+  const Capabilities& caps = *terminal->caps_;
+  terminal->usesColor_ = !caps.foreground.empty() && !caps.background.empty();
+  terminal->supportedLooks_ = (caps.bold.empty() ? 0 : LOOK_BOLD) | (caps.underline.empty() ? 0 : LOOK_UNDERLINE) |
+                              (caps.reverse.empty() ? 0 : LOOK_REVERSE) | (caps.dim.empty() ? 0 : LOOK_DIM);
+  terminal->alternateScreen_ = !caps.enter.empty();
+  terminal->keys_ = KeyDecoder(caps.keys, caps.mouse.empty() ? -1 : KEY_MOUSE, ESCAPE_DELAY_MS, mouseinterval(-1));
+
   // Writes go through a description of their own: O_NONBLOCK on the lent one would
   // reach the lender's process too, which shares it.
   const std::string path = "/proc/self/fd/" + std::to_string(ttyFd);
@@ -148,42 +181,8 @@ std::unique_ptr<JoinedTerminal> JoinedTerminal::open(int number, int ttyFd, cons
     why = "cannot open the terminal for writing";
     return nullptr;
   }
-  int pipeFds[2] = {-1, -1};
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    close(writeFd);
-    why = "no pipe";
-    return nullptr;
-  }
-  fcntl(pipeFds[1], F_SETPIPE_SZ, kPipeSize);
-  fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-  const int pipeSize = fcntl(pipeFds[1], F_GETPIPE_SZ);
-  // The descriptor curses reads keys from; closing its stream closes it.
-  const int inputFd = fcntl(ttyFd, F_DUPFD_CLOEXEC, 0);
-  std::FILE* const pipeWrite = fdopen(pipeFds[1], "w");
-  std::FILE* const input = inputFd < 0 ? nullptr : fdopen(inputFd, "r");
-  if (pipeWrite == nullptr || input == nullptr) {
-    if (pipeWrite != nullptr) {
-      std::fclose(pipeWrite);
-    } else {
-      close(pipeFds[1]);
-    }
-    if (input != nullptr) {
-      std::fclose(input);
-    } else if (inputFd >= 0) {
-      close(inputFd);
-    }
-    close(pipeFds[0]);
-    close(writeFd);
-    why = "no streams";
-    return nullptr;
-  }
-  terminal->writeFd_ = writeFd;
-  terminal->pipeRead_ = pipeFds[0];
-  terminal->pipeWrite_ = pipeWrite;
-  terminal->input_ = input;
-  terminal->mostCells_ = std::max(1, (std::max(pipeSize, kPipeReserve * 2) - kPipeReserve) / kBytesPerCell);
-
   // From here on the terminal is ours: its fds are closed with it.
+  terminal->writeFd_ = writeFd;
   terminal->ttyFd_ = ttyFd;
   terminal->linkFd_ = linkFd;
   winsize size{};
@@ -194,104 +193,109 @@ std::unique_ptr<JoinedTerminal> JoinedTerminal::open(int number, int ttyFd, cons
     terminal->columns_ = 80;
     terminal->rows_ = 24;
   }
-  if (!terminal->build()) {
-    why = "curses cannot drive the type";
-    terminal->ttyFd_ = -1;
-    terminal->linkFd_ = -1;
-    terminal->giveBack();
-    // The caller keeps its fds: only the ones made here were closed.
-    return nullptr;
-  }
+  terminal->resize();
 
-  // Curses cannot set the modes of a terminal it writes to through a pipe: they are
-  // set here. Keys come at once and unechoed, carriage returns untranslated; CTRL + C
-  // and the like still signal the lender's processes.
+  // Keys come at once and unechoed, all eight bits of each byte, carriage returns
+  // untranslated; CTRL + C and the like still signal the lender's processes.
   termios modes = terminal->saved_;
   modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
   modes.c_lflag |= ISIG;
-  modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+  modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+  modes.c_cflag = (modes.c_cflag & static_cast<tcflag_t>(~CSIZE)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(ttyFd, TCSANOW, &modes);
-  terminal->drain();
+  // Onto the alternate screen, the cursor hidden, the keypad sending its sequences and
+  // first-button clicks reported; the first frame clears the screen.
+  terminal->hidesCursor_ = !caps.hide.empty();
+  terminal->backlog_ = caps.enter + caps.hide + caps.keypadOn;
+  if (!caps.mouse.empty()) {
+    terminal->backlog_ += caps.mouseSwitch.empty() ? std::string("\x1b[?1000h")
+                                                   : withoutPadding(tiparm(caps.mouseSwitch.c_str(), 1));
+  }
   terminal->flush();
   return terminal;
 }
 
-bool JoinedTerminal::build() {
-  const int width = std::min(columns_, mostCells_);
-  const int height = std::max(1, std::min(rows_, mostCells_ / width));
-  // A screen written to through a pipe cannot ask the terminal for its size: curses
-  // takes it from LINES and COLUMNS, set for the moment it starts.
-  const char* const linesValue = std::getenv("LINES");
-  const char* const cols = std::getenv("COLUMNS");
-  const std::string savedLines = linesValue == nullptr ? "" : linesValue;
-  const std::string savedColumns = cols == nullptr ? "" : cols;
-  setenv("LINES", std::to_string(height).c_str(), 1);
-  setenv("COLUMNS", std::to_string(width).c_str(), 1);
-  // No screen is current while the new one is made: loading its type would otherwise
-  // replace the own screen's terminal description.
-  SCREEN* const own = set_term(nullptr);
-  SCREEN* const screen = newterm(type_.c_str(), pipeWrite_, input_);
-  if (linesValue == nullptr) {
-    unsetenv("LINES");
-  } else {
-    setenv("LINES", savedLines.c_str(), 1);
+std::unique_ptr<JoinedTerminal::Capabilities> JoinedTerminal::loadCapabilities() {
+  auto caps = std::make_unique<Capabilities>();
+  // A terminal that cannot be driven has no cursor motion: the caller refuses it.
+  if (tigetflag("hc") > 0 || tigetflag("gn") > 0) {
+    return caps;
   }
-  if (cols == nullptr) {
-    unsetenv("COLUMNS");
-  } else {
-    setenv("COLUMNS", savedColumns.c_str(), 1);
+  const auto string = [](const char* name) { return withoutPadding(tigetstr(name)); };
+  caps->enter = string("smcup");
+  caps->leave = string("rmcup");
+  caps->hide = string("civis");
+  caps->show = string("cnorm");
+  caps->keypadOn = string("smkx");
+  caps->keypadOff = string("rmkx");
+  caps->plain = string("sgr0");
+  caps->bold = string("bold");
+  caps->underline = string("smul");
+  caps->reverse = string("rev");
+  caps->dim = string("dim");
+  caps->clear = string("clear");
+  caps->move = string("cup");
+  if (tigetnum("colors") >= COLOR_COUNT + 1) {
+    caps->foreground = string("setaf");
+    caps->background = string("setab");
+    caps->original = string("op");
   }
-  if (screen == nullptr) {
-    set_term(own);
-    return false;
-  }
-  // Curses deletes every screen's windows with any one screen (and resizes them all
-  // with one), so a screen it made is never deleted or resized: one that no longer
-  // fits is retired and a new one made.
-  if (curses_->screen != nullptr) {
-    curses_->retired.push_back(curses_->screen);
-  }
-  curses_->screen = screen;
-  // Curses would check for typed keys during a refresh and put the refresh off.
-  typeahead(-1);
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  hidesCursor_ = curs_set(0) != ERR;
-  mousemask(BUTTON1_CLICKED, nullptr);
-  curses_->input = stdscr;
-  curses_->buffer = newwin(height, width, 0, 0);
-  // A cursor that stays in sight is put in the bottom-right cell after every frame.
-  leaveok(curses_->buffer, hidesCursor_ ? TRUE : FALSE);
-  clearok(curses_->buffer, TRUE);
-  usesColor_ = has_colors() && start_color() == OK;
-  if (usesColor_) {
-    for (short pair = 1; pair <= COLOR_COUNT; ++pair) {
-      init_pair(pair, pair, COLOR_BLACK);
+  caps->scrollsAtLastCell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  caps->mouse = string("kmous");
+  caps->mouseSwitch = string("XM");
+  for (const auto& key : kKeys) {
+    const std::string sequence = string(key.name);
+    if (!sequence.empty()) {
+      caps->keys.emplace_back(sequence, key.code);
     }
   }
-  supportedLooks_ = looksOf(static_cast<std::uint32_t>(termattrs()));
-  alternateScreen_ = hasCapability(tigetstr("smcup"));
-  screenColumns_ = width;
-  screenRows_ = height;
-  set_term(own);
-  return true;
+  for (int n = 1; n <= kFunctionKeys; ++n) {
+    const std::string name = "kf" + std::to_string(n);
+    const std::string sequence = string(name.c_str());
+    if (!sequence.empty()) {
+      caps->keys.emplace_back(sequence, KEY_F(n));
+    }
+  }
+  if (!caps->mouse.empty()) {
+    caps->keys.emplace_back(caps->mouse, KEY_MOUSE);
+  }
+  return caps;
 }
 
-bool JoinedTerminal::fits() {
-  if (getmaxx(curses_->buffer) == screenColumns_ && getmaxy(curses_->buffer) == screenRows_ &&
-      getmaxx(curses_->input) == screenColumns_ && getmaxy(curses_->input) == screenRows_) {
-    return true;
+void JoinedTerminal::screenSize(int& width, int& height) const {
+  width = std::max(1, std::min(columns_, MOST_CELLS));
+  height = std::max(1, std::min(rows_, MOST_CELLS / width));
+}
+
+void JoinedTerminal::resize() {
+  screenSize(screenColumns_, screenRows_);
+  shown_.assign(static_cast<size_t>(screenColumns_) * static_cast<size_t>(screenRows_), Shown{' ', 0});
+  shown_.shrink_to_fit();
+  repaint_ = true;
+}
+
+KeyDecoder JoinedTerminal::keysOfCurrentScreen(int delayMs) {
+  // Every key curses knows for the type, its extended ones (numbered above KEY_MAX)
+  // too.
+  constexpr int kExtendedKeys = 512;
+  std::vector<std::pair<std::string, int>> sequences;
+  for (int code = KEY_MIN; code <= KEY_MAX + kExtendedKeys; ++code) {
+    for (int count = 0;; ++count) {
+      char* const bound = keybound(code, count);
+      if (bound == nullptr) {
+        break;
+      }
+      sequences.emplace_back(bound, code);
+      std::free(bound);
+    }
   }
-  // Another screen's resize reached this one's windows.
-  if (!build()) {
-    failure_ = "its screen could not be made again";
-    return false;
+  const char* const mouse = tigetstr("kmous");
+  if (hasCapability(mouse)) {
+    sequences.emplace_back(mouse, KEY_MOUSE);
   }
-  return true;
+  return KeyDecoder(std::move(sequences), KEY_MOUSE, delayMs, mouseinterval(-1));
 }
 
 JoinedTerminal::~JoinedTerminal() { giveBack(); }
@@ -309,7 +313,7 @@ bool JoinedTerminal::updateSize() {
     return false;
   }
   // A size is taken once two reads in a row agree: dragging a window's edge sends many
-  // sizes, and each taken one costs a new screen.
+  // sizes, and each taken one costs a frame drawn whole.
   if (width != seenColumns_ || height != seenRows_) {
     seenColumns_ = width;
     seenRows_ = height;
@@ -317,9 +321,7 @@ bool JoinedTerminal::updateSize() {
   }
   columns_ = width;
   rows_ = height;
-  if (!build()) {
-    failure_ = "its screen could not be made again";
-  }
+  resize();
   return true;
 }
 
@@ -340,93 +342,122 @@ const char* JoinedTerminal::checkGone() const {
 
 void JoinedTerminal::mark(int x, int y, char ch, int color) { marks_.push_back(Mark{x, y, ch, color}); }
 
+void JoinedTerminal::moveTo(int x, int y) {
+  if (x == cursorX_ && y == cursorY_) {
+    return;
+  }
+  backlog_ += withoutPadding(tiparm(caps_->move.c_str(), y, x));
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+void JoinedTerminal::setAttributes(std::uint32_t attributes) {
+  if (attributes == current_) {
+    return;
+  }
+  const attr_t bits = static_cast<attr_t>(attributes);
+  backlog_ += caps_->plain;
+  if ((bits & A_BOLD) != 0) {
+    backlog_ += caps_->bold;
+  }
+  if ((bits & A_UNDERLINE) != 0) {
+    backlog_ += caps_->underline;
+  }
+  if ((bits & A_REVERSE) != 0) {
+    backlog_ += caps_->reverse;
+  }
+  if ((bits & A_DIM) != 0) {
+    backlog_ += caps_->dim;
+  }
+  const int pair = static_cast<int>(PAIR_NUMBER(bits));
+  if (usesColor_ && pair > 0) {
+    // Each colour on black, as the own terminal's colour pairs are.
+    backlog_ += withoutPadding(tiparm(caps_->foreground.c_str(), pair));
+    backlog_ += withoutPadding(tiparm(caps_->background.c_str(), COLOR_BLACK));
+  }
+  current_ = attributes;
+}
+
 void JoinedTerminal::show(const std::vector<PictureCell>& picture, int width, int height,
                           const std::uint32_t attributes[], int offsetX, int offsetY) {
   if (givenBack_ || failure_ != nullptr) {
     return;
   }
   flush();
-  if (!backlog_.empty() || failure_ != nullptr || !fits()) {
+  if (!backlog_.empty() || failure_ != nullptr) {
     marks_.clear();
     return;
   }
-  {
-    CurrentScreen current(curses_->screen);
-    werase(curses_->buffer);
-    const int screenWidth = getmaxx(curses_->buffer);
-    const int screenHeight = getmaxy(curses_->buffer);
-    // The picture's cells that land on the screen, in picture columns and rows.
-    const int firstX = std::max(0, -offsetX);
-    const int firstY = std::max(0, -offsetY);
-    const int endX = std::min(width, screenWidth - offsetX);
-    const int endY = std::min(height, screenHeight - offsetY);
-    for (int y = firstY; y < endY; ++y) {
-      for (int x = firstX; x < endX; ++x) {
-        const PictureCell& cell = picture[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-        if (cell.color >= 0) {
-          mvwaddch(curses_->buffer, y + offsetY, x + offsetX,
-                   printable(cell.ch) | static_cast<attr_t>(attributes[cell.color]));
-        }
+  std::vector<Shown> frame(shown_.size(), Shown{' ', 0});
+  // The picture's cells that land on the screen, in picture columns and rows.
+  const int firstX = std::max(0, -offsetX);
+  const int firstY = std::max(0, -offsetY);
+  const int endX = std::min(width, screenColumns_ - offsetX);
+  const int endY = std::min(height, screenRows_ - offsetY);
+  for (int y = firstY; y < endY; ++y) {
+    for (int x = firstX; x < endX; ++x) {
+      const PictureCell& cell = picture[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      if (cell.color >= 0) {
+        frame[static_cast<size_t>(y + offsetY) * static_cast<size_t>(screenColumns_) + static_cast<size_t>(x + offsetX)] =
+            Shown{static_cast<char>(printable(cell.ch)), attributes[cell.color]};
       }
     }
-    for (const Mark& m : marks_) {
-      const int x = m.x + offsetX;
-      const int y = m.y + offsetY;
-      if (m.color >= 0 && m.color <= COLOR_COUNT && x >= 0 && x < screenWidth && y >= 0 && y < screenHeight) {
-        mvwaddch(curses_->buffer, y, x, printable(m.ch) | static_cast<attr_t>(attributes[m.color]));
-      }
+  }
+  for (const Mark& m : marks_) {
+    const int x = m.x + offsetX;
+    const int y = m.y + offsetY;
+    if (m.color >= 0 && m.color <= COLOR_COUNT && x >= 0 && y >= 0 && x < screenColumns_ && y < screenRows_) {
+      frame[static_cast<size_t>(y) * static_cast<size_t>(screenColumns_) + static_cast<size_t>(x)] =
+          Shown{static_cast<char>(printable(m.ch)), attributes[m.color]};
     }
-    if (!hidesCursor_) {
-      wmove(curses_->buffer, screenHeight - 1, screenWidth - 1);
-    }
-    wrefresh(curses_->buffer);
   }
   marks_.clear();
-  drain();
+  if (repaint_) {
+    // A blank terminal first: what it showed before, at any size, is gone.
+    backlog_ += caps_->plain + caps_->original + caps_->clear;
+    current_ = 0;
+    cursorX_ = -1;
+    cursorY_ = -1;
+    std::fill(shown_.begin(), shown_.end(), Shown{' ', 0});
+    repaint_ = false;
+  }
+  for (int y = 0; y < screenRows_; ++y) {
+    for (int x = 0; x < screenColumns_; ++x) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(screenColumns_) + static_cast<size_t>(x);
+      if (!(frame[at] != shown_[at])) {
+        continue;
+      }
+      // Where the bottom-right cell would scroll the screen, it stays blank.
+      if (caps_->scrollsAtLastCell && x == columns_ - 1 && y == rows_ - 1) {
+        continue;
+      }
+      moveTo(x, y);
+      setAttributes(frame[at].attributes);
+      backlog_ += frame[at].ch;
+      shown_[at] = frame[at];
+      // At the last column the terminal waits to wrap: the next cell is moved to.
+      cursorX_ = x + 1 < columns_ ? x + 1 : -1;
+    }
+  }
+  // A cursor that stays in sight rests in the bottom-right cell, off the game's cells.
+  if (!hidesCursor_) {
+    moveTo(columns_ - 1, rows_ - 1);
+  }
   flush();
 }
 
 std::vector<JoinedTerminal::Code> JoinedTerminal::read(int limit) {
   std::vector<Code> codes;
-  if (givenBack_ || failure_ != nullptr || !fits()) {
+  if (givenBack_ || failure_ != nullptr) {
     return codes;
   }
-  CurrentScreen current(curses_->screen);
-  for (int taken = 0; taken < limit; ++taken) {
-    const int code = wgetch(curses_->input);
-    if (code == ERR) {
-      break;
-    }
-    Code read{code, false, 0, 0, 0};
-    if (code == KEY_MOUSE) {
-      MEVENT mouse{};
-      if (getmouse(&mouse) == OK) {
-        read.mouse = true;
-        read.x = mouse.x;
-        read.y = mouse.y;
-        read.state = static_cast<std::uint64_t>(mouse.bstate);
-      }
-    }
-    codes.push_back(read);
+  const std::int64_t now = nowMs();
+  keys_.feedFrom(ttyFd_, now);
+  for (const KeyDecoder::Key& key : keys_.take(limit, now)) {
+    codes.push_back(
+        Code{key.code, key.click, key.x, key.y, key.click ? static_cast<std::uint64_t>(BUTTON1_CLICKED) : 0});
   }
-  // Keypad and mouse switches are written when curses reads: they go out with the
-  // next frame.
-  drain();
   return codes;
-}
-
-void JoinedTerminal::drain() {
-  char bytes[65536];
-  for (;;) {
-    const ssize_t got = ::read(pipeRead_, bytes, sizeof bytes);
-    if (got > 0) {
-      backlog_.append(bytes, static_cast<size_t>(got));
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
 }
 
 void JoinedTerminal::flush() {
@@ -460,16 +491,19 @@ void JoinedTerminal::giveBack(bool gameOver) {
   }
   givenBack_ = true;
   bool givenBackWhole = false;
-  if (curses_->screen != nullptr) {
-    {
-      CurrentScreen current(curses_->screen);
-      endwin();
-      if (!alternateScreen_) {
-        drain();
-        backlog_ += clearSequence();
-      }
+  if (caps_ != nullptr && writeFd_ >= 0) {
+    const Capabilities& caps = *caps_;
+    // An unfinished frame's bytes go first, so that what follows is not cut into it.
+    if (!caps.mouse.empty()) {
+      backlog_ += caps.mouseSwitch.empty() ? std::string("\x1b[?1000l")
+                                           : withoutPadding(tiparm(caps.mouseSwitch.c_str(), 0));
     }
-    drain();
+    backlog_ += caps.keypadOff + caps.plain + caps.original;
+    if (alternateScreen_) {
+      backlog_ += withoutPadding(tiparm(caps.move.c_str(), screenRows_ - 1, 0)) + caps.show + caps.leave;
+    } else {
+      backlog_ += caps.clear + caps.show;
+    }
     // What is left goes out while the terminal takes it, for a short while at most.
     const std::int64_t deadline = nowMs() + kGiveBackMs;
     size_t sent = 0;
@@ -490,23 +524,14 @@ void JoinedTerminal::giveBack(bool gameOver) {
       poll(&ready, 1, static_cast<int>(left));
     }
     const bool whole = sent == backlog_.size() && failure_ == nullptr;
-    backlog_.clear();
     if (ttyFd_ >= 0) {
       givenBackWhole = tcsetattr(ttyFd_, TCSANOW, &saved_) == 0 && whole;
     }
-    // The screen itself stays: deleting it would delete the other screens' windows.
-    curses_->retired.push_back(curses_->screen);
-    curses_->screen = nullptr;
   }
-  if (pipeWrite_ != nullptr) {
-    std::fclose(pipeWrite_);
-    pipeWrite_ = nullptr;
-  }
-  if (input_ != nullptr) {
-    std::fclose(input_);
-    input_ = nullptr;
-  }
-  closeFd(pipeRead_);
+  backlog_.clear();
+  backlog_.shrink_to_fit();
+  shown_.clear();
+  shown_.shrink_to_fit();
   closeFd(writeFd_);
   closeFd(ttyFd_);
   // Last: the lender takes its closing as the sign that its terminal is its own again,

@@ -4,10 +4,11 @@
 #include <termios.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "KeyDecoder.h"
 
 namespace brimstack {
 
@@ -21,21 +22,25 @@ struct PictureCell {
 };
 
 /// A terminal lent to the game by another program, served beside the process's own by
-/// the graphics manager (its output) and the input manager (its keys). It has a curses
-/// screen of its own, of its own type, size and colours. Curses writes that screen's
-/// output into a pipe; the bytes wait in a backlog that goes to the terminal in writes
-/// that never block, so a terminal that stops reading never holds up the game. While a
-/// backlog waits, frames are skipped; the next frame shown carries everything that
-/// changed meanwhile. A backlog that has waited longer than MAX_BEHIND_MS marks the
-/// terminal as failed.
+/// the graphics manager (its output) and the input manager (its keys). It is driven by
+/// its own type's terminfo entry, read once when it joins, and keeps one grid of the
+/// cells it shows for its whole stay, resized in place; curses keeps nothing of it. Each
+/// frame sends only the cells that changed, into a backlog that goes to the terminal in
+/// writes that never block, so a terminal that stops reading never holds up the game.
+/// While a backlog waits, frames are skipped; the next frame shown carries everything
+/// that changed meanwhile. A backlog that has waited longer than MAX_BEHIND_MS marks the
+/// terminal as failed. Once given back, nothing more is written to it.
 class JoinedTerminal {
  public:
   /// How long a backlog may wait before the terminal counts as too far behind.
   static constexpr int MAX_BEHIND_MS = 5000;
+  /// The most cells a frame is drawn in: a larger terminal shows the game in its
+  /// top-left part, as wide as it is (up to this many columns), with fewer rows.
+  static constexpr int MOST_CELLS = 16320;
 
   /// Takes over the terminal open on ttyFd, of the curses type term, and saves its
   /// modes; null (and why, for the log) when it cannot be served, with both fds left
-  /// to the caller. The own terminal's screen stays the current one.
+  /// to the caller. The own terminal's screen stays the current one, its type loaded.
   static std::unique_ptr<JoinedTerminal> open(int number, int ttyFd, const std::string& term, int linkFd,
                                               bool spectator, std::string& why);
   /// A terminal that serves nothing yet; open makes the ones that do.
@@ -67,7 +72,7 @@ class JoinedTerminal {
   const char* getFailure() const { return failure_; }
 
   /// Reads the terminal's size; true when it changed (the same new size read twice in a
-  /// row), the screen made anew to match.
+  /// row), the grid resized to match and the next frame drawn whole.
   bool updateSize();
   /// Why the terminal is gone: it hung up, or its link hung up, ended or sent a byte;
   /// null while it is there. Nothing is read from the terminal itself.
@@ -95,9 +100,9 @@ class JoinedTerminal {
 
   /// One code read from the terminal.
   struct Code {
-    /// The curses code, as wgetch returned it.
+    /// The curses code: a byte's own value or the code of the key it names.
     int code;
-    /// For the mouse code: whether curses had a mouse event for it.
+    /// For the mouse code: whether it is a first-button click.
     bool mouse;
     /// The mouse event's screen column and row.
     ///@{
@@ -107,13 +112,21 @@ class JoinedTerminal {
     /// The mouse event's button state (curses' bits).
     std::uint64_t state;
   };
-  /// Reads the codes waiting on the terminal, at most limit, through its own screen.
+  /// Reads what the terminal has waiting, never waiting for more, and decodes at most
+  /// limit codes from it by its type's key table (see KeyDecoder). The rest of a
+  /// sequence that has not come yet is waited for in later reads.
   std::vector<Code> read(int limit);
+  /// A decoder for the key sequences of the current curses screen's type, with the
+  /// escape delay given.
+  static KeyDecoder keysOfCurrentScreen(int delayMs);
+  /// The strings of a terminal type this class sends, read from its entry.
+  struct Capabilities;
 
-  /// Ends its curses screen, sends what that takes (cursor shown, off the alternate
-  /// screen, or the screen cleared where the type has none), restores the modes saved
-  /// when it was added and closes its fds, the link last; with gameOver, the link is
-  /// told first that the whole game ends. A second call does nothing.
+  /// Sends what ends the game's use of it (mouse and keypad modes off, attributes reset,
+  /// cursor shown, off the alternate screen, or the screen cleared where the type has
+  /// none), restores the modes saved when it was added and closes its fds, the link
+  /// last; with gameOver, the link is told first that the whole game ends. A second
+  /// call does nothing.
   void giveBack(bool gameOver = false);
 
   /// Curses attribute bits for a look, and the looks in attribute bits.
@@ -130,13 +143,23 @@ class JoinedTerminal {
     int color;
   };
 
-  // Makes a curses screen of the terminal's size (the own one stays current); false
-  // when curses could not.
-  bool build();
-  // Whether the screen's windows still have its size; makes a new screen when not.
-  bool fits();
-  // Moves what curses wrote into the backlog.
-  void drain();
+  // One cell as the terminal shows it: the byte and the curses attribute bits.
+  struct Shown {
+    char ch;
+    std::uint32_t attributes;
+    bool operator!=(const Shown& other) const { return ch != other.ch || attributes != other.attributes; }
+  };
+
+  // The strings of the type whose entry is the loaded one.
+  static std::unique_ptr<Capabilities> loadCapabilities();
+  // The part of the terminal frames are drawn in: capped to MOST_CELLS.
+  void screenSize(int& width, int& height) const;
+  // Gives the grid the terminal's size; the next frame clears the terminal first.
+  void resize();
+  // Appends the bytes that set the attributes for the cells that follow.
+  void setAttributes(std::uint32_t attributes);
+  // Appends the bytes that move the cursor to a cell.
+  void moveTo(int x, int y);
   // Writes as much of the backlog as the terminal takes now.
   void flush();
 
@@ -146,12 +169,7 @@ class JoinedTerminal {
   int ttyFd_ = -1;
   int writeFd_ = -1;
   int linkFd_ = -1;
-  int pipeRead_ = -1;
-  std::FILE* pipeWrite_ = nullptr;
-  std::FILE* input_ = nullptr;
-  // Its curses screen and the window its frames are drawn in.
-  struct Curses;
-  std::unique_ptr<Curses> curses_;
+  std::unique_ptr<Capabilities> caps_;
   termios saved_{};
   int columns_ = 0;
   int rows_ = 0;
@@ -159,7 +177,14 @@ class JoinedTerminal {
   int seenRows_ = 0;
   int screenColumns_ = 0;
   int screenRows_ = 0;
-  int mostCells_ = 0;
+  // What the terminal shows, screenColumns_ x screenRows_, and whether it must be
+  // cleared and drawn whole.
+  std::vector<Shown> shown_;
+  bool repaint_ = true;
+  // Where the cursor is, -1 where not known; the attributes last set.
+  int cursorX_ = -1;
+  int cursorY_ = -1;
+  std::uint32_t current_ = 0;
   bool usesColor_ = false;
   int supportedLooks_ = 0;
   bool alternateScreen_ = true;
@@ -168,6 +193,7 @@ class JoinedTerminal {
   std::int64_t behindSince_ = -1;
   const char* failure_ = nullptr;
   std::vector<Mark> marks_;
+  KeyDecoder keys_;
   bool givenBack_ = false;
 };
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -794,6 +797,189 @@ TEST_F(JoinedTerminals, AnEmptyHostSocketVariableCountsAsUnset) {
   EXPECT_EQ(host_->status(), 0) << host_->err();
   EXPECT_EQ(host_->err(), "");
   EXPECT_NE(log().find("Log Closed"), std::string::npos) << log();
+}
+
+// The most codes of one key that a single step of the game read, from the log: the
+// key lines between two "checking for input..." lines.
+int mostPerStep(const std::string& log, int code) {
+  int most = 0;
+  int step = 0;
+  const std::string key = "key pressed --------- " + std::to_string(code);
+  for (const std::string& line : e2e::linesOf(log)) {
+    if (line.find("checking for input...") != std::string::npos) {
+      step = 0;
+    } else if (line.size() >= key.size() && line.compare(line.size() - key.size(), key.size(), key) == 0) {
+      most = std::max(most, ++step);
+    }
+  }
+  return most;
+}
+
+// A friend's terminal that sends an Escape every 12 ms: each step takes only the
+// Escapes that came before it, and the game goes on for everyone.
+TEST_F(JoinedTerminals, AnEscapeStreamFromAFriendHoldsUpNoStep) {
+  host();
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  constexpr int kEscapes = 60;
+  for (int i = 0; i < kEscapes; ++i) {
+    friendly.tmux().type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+  }
+  ASSERT_TRUE(waitForKey(27, kEscapes)) << log();
+  EXPECT_LE(mostPerStep(log(), 27), 4) << "a step took Escapes that came while it waited";
+  host_->tmux().keys({"Space"});
+  EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  EXPECT_TRUE(friendly.tmux().waitFor(kMenuPrompt, kWait)) << friendly.tmux().screen();
+}
+
+// Characters beyond ASCII typed on a friend's terminal are no game keys: ñ is no C and
+// 1, à no C and Space, an emoji no p; the friend stays, the title stays.
+TEST_F(JoinedTerminals, NonAsciiKeysOnAFriendsTerminalAreNoGameKeys) {
+  host();
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  friendly.tmux().type("\xC3\xB1\xC3\xA0\xF0\x9F\x98\x80\xC3\xB1");
+  friendly.tmux().type("z");
+  ASSERT_TRUE(waitForKey('z', 1)) << log();
+  for (const int code : {int{'C'}, int{' '}, int{'1'}, int{'p'}, int{'q'}, 0xC3, 0xF0}) {
+    EXPECT_EQ(countOf(log(), "key pressed --------- " + std::to_string(code) + "\n"), 0) << code;
+  }
+  EXPECT_TRUE(friendly.tmux().waitFor(kTitlePrompt, 1000)) << friendly.tmux().screen();
+  EXPECT_EQ(friendly.tmux().screen().find(kMenuPrompt), std::string::npos);
+  EXPECT_EQ(joinedLines(), 1);
+  EXPECT_EQ(countOf(log(), " left"), 0) << log();
+}
+
+// CTRL + S on the host's terminal stops nothing: the game reads and draws on, CTRL + Q
+// is a key like any other, and the terminal's flow control is back once it ends.
+TEST_F(JoinedTerminals, CtrlSOnTheHostFreezesNothing) {
+  host();
+  Terminal& friendly = join(80, 24, "vt100");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  ASSERT_NE(host_->modesBefore().find(" ixon"), std::string::npos) << host_->modesBefore();
+  host_->tmux().keys({"C-s"});
+  ASSERT_TRUE(waitForKey(19, 1)) << log();
+  host_->tmux().keys({"Space"});
+  EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  EXPECT_TRUE(friendly.tmux().waitFor(kMenuPrompt, kWait)) << friendly.tmux().screen();
+  host_->tmux().keys({"C-q", "q"});
+  EXPECT_EQ(host_->status(), 0) << host_->err();
+  host_->expectGivenBack();
+  EXPECT_EQ(friendly.status(), 0) << friendly.err();
+}
+
+// SIGTERM ends the game even while its terminal takes no output (stopped as CTRL + S
+// once stopped it, here from the terminal's other side): the game's last writes do not
+// hold it.
+TEST_F(JoinedTerminals, SigtermEndsTheGameWhileItsTerminalTakesNoOutput) {
+  host();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"Space"});
+  const std::vector<pid_t> pids = gamePids();
+  ASSERT_EQ(pids.size(), 1u);
+  const std::string tty = host_->tmux().format("#{pane_tty}");
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << tty;
+  ASSERT_EQ(tcflow(fd, TCOOFF), 0);
+  // A match writes every frame: its output fills the stopped terminal's queue.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_EQ(kill(pids[0], SIGTERM), 0);
+  const bool ended = waitUntil([&] { return gameProcesses() == 0; }, 5000);
+  tcflow(fd, TCOON);
+  close(fd);
+  EXPECT_TRUE(ended) << "the game still runs 5 s after SIGTERM";
+  EXPECT_TRUE(waitUntil([&] { return gameProcesses() == 0; }));
+  EXPECT_EQ(host_->status(), 1) << host_->err();
+  EXPECT_NE(host_->modesAfter().find(" icanon "), std::string::npos) << host_->modesAfter();
+  EXPECT_NE(host_->modesAfter().find(" ixon "), std::string::npos) << host_->modesAfter();
+}
+
+// A figure of /proc/PID/status in kB ("VmRSS"), -1 when it cannot be read.
+long statusKb(pid_t pid, const std::string& name) {
+  std::istringstream status(readAll("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(name + ":", 0) == 0) {
+      return std::atol(line.c_str() + name.size() + 1);
+    }
+  }
+  return -1;
+}
+
+int openFds(pid_t pid) {
+  std::error_code error;
+  int count = 0;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+       !error && it != fs::directory_iterator(); it.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
+// A watcher's window resized 500 times and 20 more watchers come and gone (the engine's
+// own test has 200): the host's resident memory stays within a few MB of where it was,
+// and its descriptors as many.
+TEST_F(JoinedTerminals, FiveHundredResizesAndTwentyJoinsKeepTheHostsMemory) {
+  host();
+  Terminal& watcher = watch(200, 50, "xterm-256color");
+  ASSERT_TRUE(watcher.tmux().waitFor(kTitlePrompt, kWait)) << watcher.tmux().screen();
+  const std::vector<pid_t> pids = gamePids();
+  ASSERT_EQ(pids.size(), 1u);
+  const pid_t game = pids[0];
+  // The sizes are set on the watcher's terminal itself, as its window would set them:
+  // tmux spaces out the resizes it passes on.
+  const std::string tty = watcher.tmux().format("#{pane_tty}");
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << tty;
+  const auto setSize = [fd](int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    return ioctl(fd, TIOCSWINSZ, &size) == 0;
+  };
+  int resizes = countOf(log(), "key pressed --------- 410\n");
+  // A first round, so that what is made once is made.
+  for (const int columns : {199, 200}) {
+    ASSERT_TRUE(setSize(columns, 50));
+    ASSERT_TRUE(waitForKey(410, ++resizes));
+  }
+  const long before = statusKb(game, "VmRSS");
+  const int fdsBefore = openFds(game);
+  ASSERT_GT(before, 0);
+  // Sizes a few steps apart, until the game has taken 500 of them.
+  const int target = resizes + 500;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(6 * kWait);
+  for (int i = 0; resizes < target && std::chrono::steady_clock::now() < deadline; ++i) {
+    ASSERT_TRUE(setSize(i % 2 == 0 ? 199 : 200, 48 + i % 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    if (i % 25 == 24) {
+      resizes = countOf(log(), "key pressed --------- 410\n");
+    }
+  }
+  close(fd);
+  ASSERT_TRUE(waitForKey(410, target)) << "the game took " << resizes - (target - 500) << " sizes";
+  const long afterResizes = statusKb(game, "VmRSS");
+  // Watchers that join and are ended by a hang-up, one after the other, in one more
+  // terminal.
+  Terminal& guests = *joined_.emplace_back(std::make_unique<Terminal>(200, 50));
+  const int left = countOf(log(), " left the game");
+  guests.run("for i in $(seq 20); do " + shellQuote(e2e::joinBinary()) + " --spectator " + shellQuote(socket_) +
+                 " < /dev/tty & p=$!; sleep 0.2; kill -HUP $p; wait $p; done",
+             "xterm-256color");
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), " left the game") >= left + 20; }, 2 * kWait))
+      << log().substr(log().size() > 3000 ? log().size() - 3000 : 0);
+  const long after = statusKb(game, "VmRSS");
+  std::fprintf(stderr, "host resident memory: %ld kB before, %ld kB after 500 resizes, %ld kB after 20 joins\n",
+               before, afterResizes, after);
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LE(afterResizes - before, 4 * 1024) << before << " kB grew to " << afterResizes << " kB";
+  EXPECT_LE(after - before, 4 * 1024) << before << " kB grew to " << after << " kB";
+#else
+  // The game is built as this test is: AddressSanitizer keeps freed memory resident in
+  // its quarantine, so the bound is checked in the plain build.
+#endif
+  EXPECT_EQ(openFds(game), fdsBefore);
 }
 
 TEST_F(JoinedTerminals, NothingToJoinAndASecondHostAreRefused) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -351,7 +352,6 @@ TEST(TypedInput, ArrowsArriveDecodedAndEnterAsCarriageReturn) {
       {"left arrow", leftArrow, 260},
       {"Enter", "\r", 13},
       {"letter", "d", 100},
-      {"lone Escape", "\x1b", 27},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,6 +361,68 @@ TEST(TypedInput, ArrowsArriveDecodedAndEnterAsCarriageReturn) {
     input.getInput();
     EXPECT_EQ(recorder->take(), Received{}) << "nothing left of the sequence";
   }
+}
+
+// No read waits for the rest of a sequence: what came of one waits across steps, and
+// comes byte by byte, a lone Escape first, once it is older than the escape delay.
+TEST(TypedInput, AnUnfinishedSequenceWaitsAcrossStepsNotWithinOne) {
+  TypingTerminal terminal;
+  InputManager& input = InputManager::getInstance();
+  auto* const recorder = new InputRecorder;
+  const char* const upArrow = tigetstr("kcuu1");
+  ASSERT_TRUE(upArrow != nullptr && upArrow != reinterpret_cast<char*>(-1));
+  const std::string arrow = upArrow;
+  ASSERT_GT(arrow.size(), 2u);
+
+  terminal.type(arrow.substr(0, 2));
+  input.getInput();
+  EXPECT_EQ(recorder->take(), Received{}) << "half an arrow is no key yet";
+  terminal.type(arrow.substr(2));
+  input.getInput();
+  EXPECT_EQ(recorder->take(), Received{"key 259"});
+
+  terminal.type("\x1b");
+  input.getInput();
+  EXPECT_EQ(recorder->take(), Received{}) << "a fresh Escape may begin a sequence";
+  usleep(static_cast<useconds_t>(ESCAPE_DELAY_MS) * 2000);
+  input.getInput();
+  EXPECT_EQ(recorder->take(), Received{"key 27"});
+  input.getInput();
+  EXPECT_EQ(recorder->take(), Received{});
+}
+
+// Bytes of 0x80 and above, and the UTF-8 characters they start, are no keys; the keys
+// around them still come.
+TEST(TypedInput, NonAsciiBytesAreNoKeys) {
+  TypingTerminal terminal;
+  InputManager& input = InputManager::getInstance();
+  auto* const recorder = new InputRecorder;
+  terminal.type("a\xF1\xC3\xA0\xC3\xB1\xF0\x9F\x98\x80\xFF" "b");
+  input.getInput();
+  EXPECT_EQ(recorder->take(), (Received{"key 97", "key 98"}));
+  EXPECT_EQ(harness::countLogLines(kCaller, keyPressed(0xF1)), 0);
+}
+
+// CTRL + S and CTRL + Q are keys like any other while the game runs: the terminal's
+// flow control is off, and back on once curses has ended.
+TEST(TypedInput, FlowControlIsOffWhileTheGameRunsAndCtrlSIsAKey) {
+  TypingTerminal terminal;
+  termios before{};
+  ASSERT_EQ(tcgetattr(STDIN_FILENO, &before), 0);
+  before.c_iflag |= IXON;
+  ASSERT_EQ(tcsetattr(STDIN_FILENO, TCSANOW, &before), 0);
+  InputManager& input = InputManager::getInstance();
+  auto* const recorder = new InputRecorder;
+  termios playing{};
+  ASSERT_EQ(tcgetattr(STDIN_FILENO, &playing), 0);
+  EXPECT_EQ(playing.c_iflag & IXON, 0u);
+  terminal.type("\x13x\x11");
+  input.getInput();
+  EXPECT_EQ(recorder->take(), (Received{"key 19", "key 120", "key 17"}));
+  GraphicsManager::getInstance().shutDown();
+  termios after{};
+  ASSERT_EQ(tcgetattr(STDIN_FILENO, &after), 0);
+  EXPECT_NE(after.c_iflag & IXON, 0u) << "flow control is back at the end";
 }
 
 TEST(TypedInput, KeysTypedWithinOneStepAreAllTakenInThatStepInTypingOrder) {

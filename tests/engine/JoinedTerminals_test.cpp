@@ -12,7 +12,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <thread>
 #include <functional>
 #include <string>
 #include <utility>
@@ -139,8 +149,15 @@ TEST_F(Joined, ColoursGoOnlyToTheTerminalsThatHaveThem) {
   // Foreground colours in the forms xterm-256color's entry sends: ESC [ 3 n m.
   EXPECT_TRUE(contains(colour.output(), "\x1b[31m") || contains(colour.output(), "\x1b[38;5;1m"))
       << colour.output();
-  for (const char* sequence : {"\x1b[3", "\x1b[4", "38;5", "\x1b[39;49m"}) {
+  // A colour is ESC [ 3 n m or ESC [ 4 n m (a cursor move, ESC [ 3 ; 1 H, is none).
+  for (const char* sequence : {"38;5", "48;5", "\x1b[39;49m", "39m", "49m"}) {
     EXPECT_FALSE(contains(plain.output(), sequence)) << "a colour sequence went to the vt100: " << sequence;
+  }
+  for (const char layer : {'3', '4'}) {
+    for (char n = '0'; n <= '9'; ++n) {
+      const std::string sequence = std::string("\x1b[") + layer + n + "m";
+      EXPECT_FALSE(contains(plain.output(), sequence)) << "a colour sequence went to the vt100: " << sequence;
+    }
   }
   EXPECT_TRUE(contains(plain.output(), "\x1b[0;1m") || contains(plain.output(), "\x1b[1m"))
       << "the looks are bold without colours: " << plain.output();
@@ -517,6 +534,292 @@ TEST_F(Joined, AFloodOfKeysIsTakenAShareAStepAndHoldsUpNoOtherTerminal) {
   }
   EXPECT_GE(perStep.size(), 4U);
   EXPECT_TRUE(otherInFirstStep) << "the other terminal's key waited behind the flood";
+}
+
+// The keys of one terminal taken by the steps run until the predicate holds, each
+// step's in a list of its own, steps that took none left out.
+std::vector<std::vector<std::string>> keysPerStep(Recorder& recorder, const std::function<bool()>& done,
+                                                  int pauseMs = 2) {
+  std::vector<std::vector<std::string>> steps;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepWaitMs);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    recorder.received.clear();
+    InputManager::getInstance().getInput();
+    GraphicsManager::getInstance().swapBuffers();
+    std::vector<std::string> keys;
+    for (const std::string& event : recorder.received) {
+      if (event.rfind("key ", 0) == 0) {
+        keys.push_back(event);
+      }
+    }
+    if (!keys.empty()) {
+      steps.push_back(keys);
+    }
+    usleep(static_cast<useconds_t>(pauseMs) * 1000);
+  }
+  return steps;
+}
+
+// A terminal that sends one Escape every 12 ms, for half a second: a step takes only
+// the Escapes that came before it began, never those that come while it waits for the
+// rest of a sequence.
+TEST_F(Joined, AnEscapeStreamIsTakenOnlyAsItCameAndHoldsUpNoStep) {
+  Pty streaming(80, 24);
+  const int number = graphics_->addTerminal(streaming.slave(), "xterm-256color");
+  ASSERT_GT(number, 0);
+  ASSERT_TRUE(stepUntil([&] { return has(recorder_->received, "joined " + std::to_string(number)); }));
+  constexpr int kEscapes = 40;
+  std::atomic<int> sent{0};
+  std::thread sender([&] {
+    for (int i = 0; i < kEscapes; ++i) {
+      streaming.type("\x1b");
+      ++sent;
+      usleep(12000);
+    }
+  });
+  int taken = 0;
+  const auto steps = keysPerStep(
+      *recorder_, [&] { return taken >= kEscapes; }, 25);
+  sender.join();
+  for (const auto& step : steps) {
+    taken += static_cast<int>(step.size());
+  }
+  // Waiting 25 ms between steps, at most three Escapes can have come before a step; a
+  // step that waited for each Escape's rest would take them as they kept coming.
+  size_t most = 0;
+  for (const auto& step : steps) {
+    most = std::max(most, step.size());
+    for (const std::string& key : step) {
+      EXPECT_EQ(key, "key " + std::to_string(number) + " 27");
+    }
+  }
+  EXPECT_LE(most, 4u) << "one step took " << most << " Escapes";
+  EXPECT_GE(steps.size(), 10u);
+}
+
+// What came of a sequence so far waits for its rest; only once it is older than the
+// escape delay is it taken byte by byte, a lone Escape first.
+TEST_F(Joined, AnUnfinishedSequenceWaitsForItsRestAndThenComesAsALoneEscape) {
+  Pty pty(80, 24);
+  const int number = graphics_->addTerminal(pty.slave(), "xterm-256color");
+  ASSERT_GT(number, 0);
+  ASSERT_TRUE(stepUntil([&] { return has(recorder_->received, "joined " + std::to_string(number)); }));
+  const std::string key = "key " + std::to_string(number) + " ";
+  const auto waitFor = [&](int bytes) {
+    for (int tries = 0; tries < 5000 && waiting(pty.watch()) < bytes; ++tries) {
+      usleep(1000);
+    }
+  };
+  recorder_->received.clear();
+  // An arrow split across two packets, as ssh may send it.
+  pty.type("\x1bO");
+  waitFor(2);
+  InputManager::getInstance().getInput();
+  EXPECT_EQ(recorder_->received, std::vector<std::string>{}) << "nothing of an unfinished arrow is taken";
+  pty.type("A");
+  ASSERT_TRUE(stepUntil([&] { return !recorder_->received.empty(); }));
+  EXPECT_EQ(recorder_->received, std::vector<std::string>{key + "259"});
+
+  recorder_->received.clear();
+  pty.type("\x1b");
+  waitFor(1);
+  InputManager::getInstance().getInput();
+  EXPECT_EQ(recorder_->received, std::vector<std::string>{}) << "a fresh Escape may still begin a sequence";
+  usleep(static_cast<useconds_t>(ESCAPE_DELAY_MS) * 2000);
+  ASSERT_TRUE(stepUntil([&] { return !recorder_->received.empty(); }));
+  EXPECT_EQ(recorder_->received, std::vector<std::string>{key + "27"});
+
+  // An old unfinished sequence comes byte by byte.
+  recorder_->received.clear();
+  pty.type("\x1b[");
+  waitFor(2);
+  usleep(static_cast<useconds_t>(ESCAPE_DELAY_MS) * 2000);
+  ASSERT_TRUE(stepUntil([&] { return recorder_->received.size() >= 2; }));
+  EXPECT_EQ(recorder_->received, (std::vector<std::string>{key + "27", key + "91"}));
+}
+
+// Bytes of 0x80 and above, and the UTF-8 characters they start, are no keys; nor are
+// control sequences that the type's keys do not name.
+TEST_F(Joined, NonAsciiBytesAndTheCharactersTheyStartAreNoKeys) {
+  Pty pty(80, 24);
+  const int number = graphics_->addTerminal(pty.slave(), "xterm-256color");
+  ASSERT_GT(number, 0);
+  ASSERT_TRUE(stepUntil([&] { return has(recorder_->received, "joined " + std::to_string(number)); }));
+  const struct {
+    const char* name;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"0xF1, q with its top bit cut", {"\xF1"}},
+      {"an emoji, its first byte p cut", {"\xF0\x9F\x98\x80"}},
+      {"a with grave, C and Space cut", {"\xC3\xA0"}},
+      {"n with tilde, C and 1 cut", {"\xC3\xB1"}},
+      {"a character split across reads", {"\xC3", "\xA0"}},
+      {"a lone continuation byte", {"\x80"}},
+      {"an emoji split after its second byte", {"\xF0\x9F", "\x98\x80"}},
+      // Control sequences the type's keys do not name end in letters that are game keys
+      // (P pauses, Q quits): they are no keys as a whole.
+      {"CTRL + up arrow and a paste's start", {"\x1b[1;5A\x1b[200~\x1b[201~\x1b[99;9Q"}},
+  };
+  const std::string z = "key " + std::to_string(number) + " 122";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder_->received.clear();
+    for (const std::string& part : c.parts) {
+      pty.type(part);
+      for (int tries = 0; tries < 5000 && waiting(pty.watch()) < static_cast<int>(part.size()); ++tries) {
+        usleep(1000);
+      }
+      InputManager::getInstance().getInput();
+    }
+    pty.type("z");
+    ASSERT_TRUE(stepUntil([&] { return has(recorder_->received, z); }));
+    std::vector<std::string> keys;
+    for (const std::string& event : recorder_->received) {
+      if (event.rfind("key ", 0) == 0) {
+        keys.push_back(event);
+      }
+    }
+    EXPECT_EQ(keys, std::vector<std::string>{z});
+    EXPECT_TRUE(graphics_->hasTerminal(number));
+  }
+}
+
+// The terminal's own memory and descriptors for a whole evening: one screen each,
+// resized where it is, freed when it leaves.
+long residentKb() {
+  std::FILE* const status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long kb = -1;
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) {
+      break;
+    }
+  }
+  if (status != nullptr) {
+    std::fclose(status);
+  }
+  return kb;
+}
+
+std::vector<int> openFds() {
+  std::vector<int> fds;
+  DIR* const dir = opendir("/proc/self/fd");
+  while (dir != nullptr) {
+    const dirent* const entry = readdir(dir);
+    if (entry == nullptr) {
+      break;
+    }
+    if (entry->d_name[0] != '.') {
+      fds.push_back(std::atoi(entry->d_name));
+    }
+  }
+  if (dir != nullptr) {
+    closedir(dir);
+  }
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+TEST_F(Joined, ResizesJoinsAndLeavesKeepMemoryAndDescriptorsWhereTheyWere) {
+  Pty watcher(200, 50);
+  const int number = graphics_->addTerminal(watcher.slave(), "xterm-256color", -1, true);
+  ASSERT_GT(number, 0);
+  const auto showAndWait = [&](int columns, int rows) {
+    watcher.resize(columns, rows);
+    ASSERT_TRUE(stepUntil([&] {
+      watcher.output();
+      return graphics_->getHorizontal(number) == columns && graphics_->getVertical(number) == rows;
+    })) << columns << " x " << rows;
+  };
+  // A first round, so that what is made once (curses' tables, the log) is made.
+  showAndWait(120, 40);
+  showAndWait(200, 50);
+  {
+    Pty once(200, 50);
+    ASSERT_GT(graphics_->addTerminal(once.slave(), "xterm-256color", -1, true), 0);
+    ASSERT_TRUE(stepUntil([&] { return once.output().size() > 0; }));
+    graphics_->removeTerminal(graphics_->getTerminals().back());
+  }
+  const long before = residentKb();
+  const size_t fdsBefore = openFds().size();
+  ASSERT_GT(before, 0);
+
+  for (int i = 0; i < 500; ++i) {
+    showAndWait(i % 2 == 0 ? 199 : 200, 50 - i % 3);
+  }
+  for (int i = 0; i < 200; ++i) {
+    Pty guest(200, 50);
+    const int joined = graphics_->addTerminal(guest.slave(), "xterm-256color", -1, true);
+    ASSERT_GT(joined, 0) << i;
+    stepUntil([&] { return guest.output().size() > 0; });
+    graphics_->removeTerminal(joined);
+  }
+  const long after = residentKb();
+  std::fprintf(stderr, "resident memory %ld kB before, %ld kB after 500 resizes and 200 joins and leaves\n", before,
+               after);
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LE(after - before, 4 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
+#else
+  // AddressSanitizer keeps freed memory resident in its quarantine: the bound is
+  // checked in the plain build.
+#endif
+  EXPECT_EQ(openFds().size(), fdsBefore);
+  EXPECT_TRUE(graphics_->hasTerminal(number));
+}
+
+// Once a terminal has been given back, nothing more is written to what it used: the
+// descriptor numbers it had are given to a spy pipe, which must stay empty through
+// the host's end, whether it ends by SIGTERM or by shutting down.
+TEST_F(Joined, NothingReachesAGivenBackTerminalsDescriptorsAtTheHostsEnd) {
+  for (const bool bySignal : {true, false}) {
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "shut down");
+    int spy[2];
+    ASSERT_EQ(pipe(spy), 0);
+    fcntl(spy[0], F_SETFL, O_NONBLOCK);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(spy[0]);
+      Pty pty(80, 24);
+      const std::vector<int> fdsBefore = openFds();
+      const int number = graphics_->addTerminal(pty.slave(), "xterm-256color");
+      if (number <= 0) {
+        _exit(3);
+      }
+      const std::vector<int> fdsJoined = openFds();
+      stepUntil([&] { return pty.output().size() > 0; },
+                [&] { graphics_->drawString(Position(1, 1), "BEFORE", ALIGN_LEFT, 1); });
+      graphics_->removeTerminal(number);
+      std::vector<int> used;
+      std::set_difference(fdsJoined.begin(), fdsJoined.end(), fdsBefore.begin(), fdsBefore.end(),
+                          std::back_inserter(used));
+      for (const int fd : used) {
+        if (fd != spy[1]) {
+          dup2(spy[1], fd);
+        }
+      }
+      InputManager::getInstance().getInput();
+      graphics_->swapBuffers();
+      if (bySignal) {
+        raise(SIGTERM);
+      }
+      graphics_->shutDown();
+      _exit(used.empty() ? 4 : 0);
+    }
+    close(spy[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!bySignal) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::string leaked;
+    char bytes[4096];
+    for (ssize_t got; (got = read(spy[0], bytes, sizeof bytes)) > 0;) {
+      leaked.append(bytes, static_cast<size_t>(got));
+    }
+    close(spy[0]);
+    EXPECT_EQ(leaked, "") << "written after the terminal was given back";
+  }
 }
 
 TEST(JoinedEvents, TheTerminalTagIsTakenByTheInputManager) {
