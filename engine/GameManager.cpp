@@ -87,6 +87,13 @@ void GameManager::run(long frameTime) {
       log.log("GameManager::run()", "hang-up: ending the game");
       std::exit(128 + SIGHUP);
     }
+    if (const int signal = GraphicsManager::endingSignalReceived(); signal != 0) {
+      // CTRL + C, CTRL + \ or SIGTERM with terminals joined: the game ends as at a
+      // normal exit, which gives each of them back, with the status that those signals
+      // give when nobody has joined.
+      log.log("GameManager::run()", "signal %i: ending the game for every terminal", signal);
+      std::exit(EXIT_FAILURE);
+    }
     log.log("GameManager::run()", "Run step %i", step);
     // Wraps instead of overflowing after 2^31 steps (about two years of play).
     step = static_cast<int>(static_cast<unsigned int>(step) + 1U);

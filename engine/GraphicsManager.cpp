@@ -78,11 +78,16 @@ void exitAtOnce(int) { _exit(EXIT_FAILURE); }
 
 void handleFromNowOn(int signal, void (*handler)(int));
 
+// How many terminals are joined, for the signal handler to read.
+volatile sig_atomic_t joinedCount = 0;
+// The ending signal that the game loop is to act on; 0 while there is none.
+volatile sig_atomic_t endingSignal = 0;
+
 // Does what curses' own handler does, ending curses and the process with status 1,
 // and then blanks the screen that no alternate screen took away. A terminal that has
 // stopped reading (CTRL + S, a stalled link) would hold curses' last writes forever:
 // its modes are set back first, and the process ends a second later all the same.
-void endOnSignal(int) {
+void endNow(int) {
   if (haveShellModes != 0) {
     tcsetattr(STDOUT_FILENO, TCSANOW, &shellModes);
   }
@@ -93,6 +98,20 @@ void endOnSignal(int) {
     clearTerminal();
   }
   _exit(EXIT_FAILURE);
+}
+
+// With terminals joined, the game loop ends the game at its next step, as q does, so
+// that each is given back whole and told that the game is over. Should the loop not get
+// there in two seconds (its own terminal has stopped reading, say), or should the signal
+// come again, the game ends at once.
+void endOnSignal(int signal) {
+  if (joinedCount > 0 && endingSignal == 0) {
+    endingSignal = signal;
+    handleFromNowOn(SIGALRM, endNow);
+    alarm(2);
+    return;
+  }
+  endNow(signal);
 }
 
 void noteHangUp(int) { hangUp = 1; }
@@ -176,6 +195,8 @@ bool GraphicsManager::terminalIsUsable() {
 }
 
 bool GraphicsManager::hangUpReceived() { return hangUp != 0; }
+
+int GraphicsManager::endingSignalReceived() { return endingSignal; }
 
 GraphicsManager::GraphicsManager() {
   for (int& look : looks_) {
@@ -361,6 +382,7 @@ int GraphicsManager::addTerminal(int ttyFd, const std::string& term, int linkFd,
   log.log("GraphicsManager::addTerminal()", "terminal %i joined: type \"%s\", %i x %i%s", number, term.c_str(),
           joined->getHorizontal(), joined->getVertical(), spectator ? ", watching" : "");
   joined_.push_back(std::move(joined));
+  joinedCount = static_cast<sig_atomic_t>(joined_.size());
   changes_.emplace_back(number, true);
   return number;
 }
@@ -371,6 +393,7 @@ void GraphicsManager::release(int terminal, bool gameOver) {
       // Out of the table first: nothing reaches it while it is given back.
       std::unique_ptr<JoinedTerminal> leaving = std::move(*it);
       joined_.erase(it);
+      joinedCount = static_cast<sig_atomic_t>(joined_.size());
       leaving->giveBack(gameOver);
       changes_.emplace_back(terminal, false);
       return;

@@ -50,8 +50,11 @@ inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
 /// restored; a hang-up (SIGHUP) is noted for the game loop (see hangUpReceived). CTRL + C
 /// and SIGTERM end it through a handler of its own that never waits on a terminal that
 /// does not read: the terminal's modes are set back first, and the process ends a
-/// second later whatever curses' last writes do. All only where the signal was left at
-/// its default.
+/// second later whatever curses' last writes do. With terminals joined, those signals
+/// are noted for the game loop instead (see endingSignalReceived), which ends the game as
+/// q does, every joined terminal given back and told that the game is over; two
+/// seconds later, or at the signal's second coming, the game ends at once all the same.
+/// All only where the signal was left at its default.
 class GraphicsManager : public Manager {
  public:
   /// The one graphics manager, created at the first call; it starts curses.
@@ -76,6 +79,9 @@ class GraphicsManager : public Manager {
   /// Whether the process has been sent a hang-up since the graphics manager started;
   /// the game loop then ends the game with the terminal restored.
   static bool hangUpReceived();
+  /// The signal (CTRL + C, CTRL + \, SIGTERM) that came while terminals were joined, for
+  /// the game loop to end the game by; 0 when none has.
+  static int endingSignalReceived();
 
   /// Initialises curses. -1 when a tested curses call failed; start-up still completes.
   int startUp() override;

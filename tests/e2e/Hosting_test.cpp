@@ -232,6 +232,48 @@ TEST_F(JoinedTerminals, OneGameServesBothTerminalsEachWithItsOwnColours) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(socket_))) << "the socket outlived the game";
 }
 
+// Every way the host's game ends by a signal gives each friend's terminal back as q
+// does, and tells them that the host ended the game.
+struct HostEnding {
+  const char* name;
+  std::vector<std::string> keys;  // none: SIGTERM from outside
+};
+
+void PrintTo(const HostEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class HostEndings : public JoinedTerminals, public testing::WithParamInterface<HostEnding> {};
+
+TEST_P(HostEndings, GiveEveryFriendTheirTerminalBackWhole) {
+  host();
+  Terminal& friendly = join(80, 24, "xterm-256color");
+  ASSERT_TRUE(friendly.tmux().waitFor(kTitlePrompt, kWait)) << friendly.tmux().screen();
+  friendly.tmux().keys({"Space"});
+  ASSERT_TRUE(friendly.tmux().waitFor(kMenuPrompt, kWait)) << friendly.tmux().screen();
+  if (GetParam().keys.empty()) {
+    const std::vector<pid_t> games = gamePids();
+    ASSERT_EQ(games.size(), 1U);
+    ASSERT_EQ(kill(games.front(), SIGTERM), 0);
+  } else {
+    host_->tmux().keys(GetParam().keys);
+  }
+  EXPECT_EQ(host_->status(), 1) << host_->err();
+  EXPECT_EQ(friendly.status(), 0) << friendly.err();
+  EXPECT_EQ(friendly.err(), "");
+  friendly.expectGivenBack();
+  EXPECT_EQ(friendly.tmux().format("#{keypad_flag}#{keypad_cursor_flag}"), "00");
+  EXPECT_EQ(friendly.tmux().format("#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}"), "000");
+  EXPECT_TRUE(friendly.tmux().waitFor("quazor: the host ended the game\nround 1 over", kWait))
+      << friendly.tmux().screen();
+  host_->expectGivenBack();
+  EXPECT_TRUE(waitUntil([&] { return gameProcesses() == 0; }));
+  EXPECT_NE(log().find("Log Closed"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HostEndings,
+                         testing::Values(HostEnding{"CtrlC", {"C-c"}}, HostEnding{"CtrlBackslash", {"C-\\"}},
+                                         HostEnding{"Sigterm", {}}),
+                         [](const testing::TestParamInfo<HostEnding>& info) { return std::string(info.param.name); });
+
 // The cells of the screen drawn in a colour (see e2e::Cell), as column and row.
 std::vector<std::pair<int, int>> cellsIn(e2e::Tmux& tmux, int colour) {
   std::vector<std::pair<int, int>> found;
