@@ -32,6 +32,9 @@ class JoinedTerminal {
  public:
   /// How long a backlog may wait before the terminal counts as too far behind.
   static constexpr int MAX_BEHIND_MS = 5000;
+  /// The environment variable that sets a shorter wait for tests, in whole milliseconds
+  /// from 1 to MAX_BEHIND_MS; unset or any other value leaves MAX_BEHIND_MS.
+  static constexpr const char* BEHIND_LIMIT_VARIABLE = "BRIMSTACK_BEHIND_LIMIT_MS";
 
   /// Takes over the terminal open on ttyFd, of the curses type term, and saves its
   /// modes; null (and why, for the log) when it cannot be served, with both fds left
@@ -153,6 +156,7 @@ class JoinedTerminal {
   bool alternateScreen_ = true;
   std::string backlog_;
   std::int64_t behindSince_ = -1;
+  int maxBehindMs_ = MAX_BEHIND_MS;
   const char* failure_ = nullptr;
   std::vector<Mark> marks_;
   bool givenBack_ = false;
