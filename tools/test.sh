@@ -129,9 +129,11 @@ test_names() {
 }
 
 # The tests of the plain build that the sanitized one leaves out, counted by suite
-# ("DebianPackage 6, UnpackedPackage 4"); empty when none is.
+# ("DebianPackage 6, UnpackedPackage 4"; a table test's suite without the name of its
+# table, "Users/PackagesScript.Case/Row" as PackagesScript); empty when none is.
 left_out() {
-  comm -23 "$1" "$2" | sed 's/[./].*//' | uniq -c | awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }'
+  comm -23 "$1" "$2" | sed -e 's/^[A-Za-z0-9_]*\/\([A-Za-z0-9_]*\.\)/\1/' -e 's/[./].*//' | sort | uniq -c |
+    awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }'
 }
 
 failed=0
