@@ -26,8 +26,8 @@ struct PictureCell {
 /// output into a pipe; the bytes wait in a backlog that goes to the terminal in writes
 /// that never block, so a terminal that stops reading never holds up the game. While a
 /// backlog waits, frames are skipped; the next frame shown carries everything that
-/// changed meanwhile. A backlog that has waited longer than MAX_BEHIND_MS marks the
-/// terminal as failed.
+/// changed meanwhile. A backlog that has waited longer than MAX_BEHIND_MS (or the
+/// shorter wait that BEHIND_LIMIT_VARIABLE sets for tests) marks the terminal as failed.
 class JoinedTerminal {
  public:
   /// How long a backlog may wait before the terminal counts as too far behind.
