@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "GraphicsManager.h"
 #include "InputManager.h"
@@ -32,6 +33,22 @@ constexpr struct {
 
 // How long the bytes that give a terminal back may take to be written.
 constexpr int kGiveBackMs = 200;
+
+// The wait that BEHIND_LIMIT_VARIABLE sets, MAX_BEHIND_MS when it sets none that fits.
+int behindLimitMs() {
+  const char* const setting = std::getenv(JoinedTerminal::BEHIND_LIMIT_VARIABLE);
+  if (setting == nullptr || *setting == '\0' || std::strlen(setting) > 4) {
+    return JoinedTerminal::MAX_BEHIND_MS;
+  }
+  int value = 0;
+  for (const char* c = setting; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') {
+      return JoinedTerminal::MAX_BEHIND_MS;
+    }
+    value = value * 10 + (*c - '0');
+  }
+  return value >= 1 && value <= JoinedTerminal::MAX_BEHIND_MS ? value : JoinedTerminal::MAX_BEHIND_MS;
+}
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -142,6 +159,7 @@ std::unique_ptr<JoinedTerminal> JoinedTerminal::open(int number, int ttyFd, cons
                                                      bool spectator, std::string& why) {
   auto terminal = std::make_unique<JoinedTerminal>();
   terminal->number_ = number;
+  terminal->maxBehindMs_ = behindLimitMs();
   terminal->type_ = term;
   terminal->spectator_ = spectator;
   if (tcgetattr(ttyFd, &terminal->saved_) != 0) {
@@ -480,7 +498,7 @@ void JoinedTerminal::flush() {
     behindSince_ = -1;
   } else if (behindSince_ < 0) {
     behindSince_ = nowMs();
-  } else if (failure_ == nullptr && nowMs() - behindSince_ > MAX_BEHIND_MS) {
+  } else if (failure_ == nullptr && nowMs() - behindSince_ > maxBehindMs_) {
     failure_ = "it fell too far behind";
   }
 }

@@ -28,8 +28,9 @@ struct PictureCell {
 /// frame sends only the cells that changed, into a backlog that goes to the terminal in
 /// writes that never block, so a terminal that stops reading never holds up the game.
 /// While a backlog waits, frames are skipped; the next frame shown carries everything
-/// that changed meanwhile. A backlog that has waited longer than MAX_BEHIND_MS marks the
-/// terminal as failed. Once given back, nothing more is written to it.
+/// that changed meanwhile. A backlog that has waited longer than MAX_BEHIND_MS (or the
+/// shorter wait that BEHIND_LIMIT_VARIABLE sets for tests) marks the terminal as failed.
+/// Once given back, nothing more is written to it.
 class JoinedTerminal {
  public:
   /// How long a backlog may wait before the terminal counts as too far behind.
@@ -37,6 +38,9 @@ class JoinedTerminal {
   /// The most cells a frame is drawn in: a larger terminal shows the game in its
   /// top-left part, as wide as it is (up to this many columns), with fewer rows.
   static constexpr int MOST_CELLS = 16320;
+  /// The environment variable that sets a shorter wait for tests, in whole milliseconds
+  /// from 1 to MAX_BEHIND_MS; unset or any other value leaves MAX_BEHIND_MS.
+  static constexpr const char* BEHIND_LIMIT_VARIABLE = "BRIMSTACK_BEHIND_LIMIT_MS";
 
   /// Takes over the terminal open on ttyFd, of the curses type term, and saves its
   /// modes; null (and why, for the log) when it cannot be served, with both fds left
@@ -191,6 +195,7 @@ class JoinedTerminal {
   bool hidesCursor_ = true;
   std::string backlog_;
   std::int64_t behindSince_ = -1;
+  int maxBehindMs_ = MAX_BEHIND_MS;
   const char* failure_ = nullptr;
   std::vector<Mark> marks_;
   KeyDecoder keys_;

@@ -15,8 +15,11 @@
 # time, the tests that failed or did not run), which CI reads.
 #
 # Environment:
-#   TEST_LOG   the log file (default build-test.log in the project folder)
-#   TEST_JOBS  builds and tests run at once (default: the cores this process may use)
+#   TEST_LOG    the log file (default build-test.log in the project folder)
+#   TEST_JOBS   compile jobs at once (default: the cores this process may use)
+#   CTEST_JOBS  tests run at once (default: three for each of those cores). Most tests
+#               spend their time waiting on the game's 33 ms frame, so more of them than
+#               cores keep the cores busy.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 bash tools/packages.sh || exit 1
@@ -30,8 +33,9 @@ fi
 echo "tools/test.sh: the complete output goes to $log"
 
 jobs=${TEST_JOBS:-$(nproc)}
+ctest_jobs=${CTEST_JOBS:-$((3 * $(nproc)))}
 echo "tools/test.sh: two builds, each with a run of the whole suite (plain, then under the sanitizers):"
-echo "tools/test.sh: a few minutes with $jobs jobs at once, longer on few cores"
+echo "tools/test.sh: a few minutes with $jobs compile jobs and $ctest_jobs tests at once, longer on few cores"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
@@ -125,9 +129,11 @@ test_names() {
 }
 
 # The tests of the plain build that the sanitized one leaves out, counted by suite
-# ("DebianPackage 6, UnpackedPackage 4"); empty when none is.
+# ("DebianPackage 6, UnpackedPackage 4"; a table test's suite without the name of its
+# table, "Users/PackagesScript.Case/Row" as PackagesScript); empty when none is.
 left_out() {
-  comm -23 "$1" "$2" | sed 's/[./].*//' | uniq -c | awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }'
+  comm -23 "$1" "$2" | sed -e 's/^[A-Za-z0-9_]*\/\([A-Za-z0-9_]*\.\)/\1/' -e 's/[./].*//' | sort | uniq -c |
+    awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }'
 }
 
 failed=0
@@ -154,17 +160,19 @@ for config in plain sanitize; do
   fi
 
   test_names "$dir" >"$dir/names.out"
-  echo "== $config tests: $(wc -l <"$dir/names.out") tests, $jobs at once, from $(date +%H:%M:%S)"
+  echo "== $config tests: $(wc -l <"$dir/names.out") tests, $ctest_jobs at once, from $(date +%H:%M:%S)"
   if [ "$config" = sanitize ]; then
-    # The Debian package does not depend on the sanitizers: its tests are built in the
-    # plain build only (tests/install/CMakeLists.txt).
+    # Tests that run none of our compiled code are built in the plain build only: the
+    # Debian package's (it does not depend on the sanitizers), the scripts' of tools/
+    # but the soak's, which plays the game, and the engine reference's
+    # (tests/install, tests/tools and tests/docs).
     missing=$(left_out build-test-plain/names.out "$dir/names.out")
     if [ -n "$missing" ]; then
-      echo "   left out here (the Debian package's tests run in the plain build only): $missing"
+      echo "   left out here (the Debian package's, the scripts' and the reference's tests run in the plain build only): $missing"
     fi
   fi
   ctest_status=0
-  logged "$dir/ctest.out" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 --no-tests=error ||
+  logged "$dir/ctest.out" ctest --test-dir "$dir" -j "$ctest_jobs" --output-on-failure --timeout 300 --no-tests=error ||
     ctest_status=$?
   results "$dir/ctest.out" >"$dir/results.out"
   label_counts "$dir" "$dir/results.out"

@@ -34,6 +34,7 @@
 #include <brimstack/EventTerminal.h>
 #include <brimstack/GameManager.h>
 #include <brimstack/InputManager.h>
+#include <brimstack/JoinedTerminal.h>
 #include <brimstack/LogManager.h>
 #include <brimstack/Object.h>
 #include <brimstack/TerminalRequest.h>
@@ -426,8 +427,10 @@ TEST_F(Joined, TheGamesEndIsToldOnTheLinkOfEveryTerminalItGivesBack) {
 
 // A terminal whose reader has stopped (a stopped ssh client): the game goes on, the
 // terminal that reads keeps getting every frame, and the stopped one skips frames until
-// it is dropped.
+// it is dropped. The wait before the drop is cut to a second here, the shortest that
+// still leaves the reading terminal's three frames to come while the other waits.
 TEST_F(Joined, ATerminalThatStopsReadingNeitherStallsTheGameNorTheOthers) {
+  ASSERT_EQ(setenv(JoinedTerminal::BEHIND_LIMIT_VARIABLE, "1000", 1), 0);
   Pty stopped(80, 24);
   Pty reading(80, 24);
   const int behind = graphics_->addTerminal(stopped.slave(), "xterm-256color");

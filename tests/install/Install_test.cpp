@@ -528,7 +528,7 @@ TEST_P(InstalledLogLimit, RotatesTheLogInTheStateFolderAtHalfOfIt) {
   ASSERT_TRUE(session.waitForTitle(prefix + "/" + installed::kSpriteDir + "/spr-quazor.txt")) << session.tmux().screen();
   // Matches write the log fastest; one after another until the log has moved on.
   const std::string rotated = state + "/brimstack.log.1";
-  EXPECT_TRUE(session.playUntil([&] { return fs::exists(rotated); }, 4 * kWait)) << "the log never moved on";
+  EXPECT_TRUE(session.playUntil([&] { return installed::logMovedOn(state); }, 4 * kWait)) << "the log never moved on";
   EXPECT_EQ(session.interrupt(), 1);
   // Rotated when the next line would have passed half the limit: no line is that long.
   const long long size = static_cast<long long>(fs::file_size(rotated));
@@ -685,7 +685,7 @@ TEST_F(ManPage, NamesUnderFilesOnlyPathsThatExistOnceTheGameHasRun) {
                 makeTempDir("quazor-cwd"));
   ASSERT_TRUE(session.waitForTitle(prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"))
       << session.tmux().screen();
-  EXPECT_TRUE(session.playUntil([&] { return fs::exists(stateHome + "/quazor/brimstack.log.1"); }, 4 * kWait));
+  EXPECT_TRUE(session.playUntil([&] { return installed::logMovedOn(stateHome + "/quazor"); }, 4 * kWait));
   EXPECT_EQ(session.interrupt(), 1);
 
   std::vector<std::string> tags;

@@ -266,6 +266,12 @@ std::vector<std::string> missingFiles(const ManPage& page, const std::string& pr
   return missing;
 }
 
+bool logMovedOn(const std::string& folder) {
+  std::error_code error;
+  return std::filesystem::exists(folder + "/brimstack.log.1", error) &&
+         std::filesystem::file_size(folder + "/brimstack.log", error) > 0 && !error;
+}
+
 bool pictureShown(const std::string& spriteFile, const std::vector<std::string>& rows) {
   size_t screenWidth = 0;
   for (const std::string& row : rows) {

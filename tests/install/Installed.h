@@ -113,6 +113,12 @@ std::vector<std::string> missingFiles(const ManPage& page, const std::string& pr
 // Whether a frame of the picture in spriteFile is on the screen, anywhere.
 bool pictureShown(const std::string& spriteFile, const std::vector<std::string>& rows);
 
+// Whether the game's log in folder has moved on to its second file and the new
+// brimstack.log holds a line again. The game renames the full file to brimstack.log.1
+// and then opens the new one: in between, the older file is there and the new one is
+// missing or empty.
+bool logMovedOn(const std::string& folder);
+
 // The engine used from outside the tree: the small program of tests/fixtures/outside
 // (kOutside), which logs kOutsideLine, the view of 80 x 24 centred on (150, 40).
 extern const std::string kOutside;

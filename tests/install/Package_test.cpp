@@ -407,7 +407,7 @@ TEST_F(UnpackedPackage, StartsTheGameWithItsPicturesAndHasEveryFileItsManualPage
                                        {"HOME=" + home, "XDG_STATE_HOME=" + stateHome, "BRIMSTACK_LOG_LIMIT=16K"}),
                 installed::makeTempDir("quazor-cwd"));
   EXPECT_TRUE(session.waitForTitle(usr_ + "/" + installed::kSpriteDir + "/spr-quazor.txt")) << session.tmux().screen();
-  EXPECT_TRUE(session.playUntil([&] { return std::filesystem::exists(stateHome + "/quazor/brimstack.log.1"); },
+  EXPECT_TRUE(session.playUntil([&] { return installed::logMovedOn(stateHome + "/quazor"); },
                                 4 * installed::kWait));
   EXPECT_EQ(session.interrupt(), 1);
   EXPECT_FALSE(installed::readFile(stateHome + "/quazor/brimstack.log").empty());

@@ -138,24 +138,6 @@ void GameSession::runShell(const std::string& commandLine) {
 
 std::string GameSession::log() const { return e2e::readLog(dir_); }
 
-std::string GameSession::logTail(long bytes) const {
-  std::ifstream in(dir_ + "/brimstack.log", std::ios::binary | std::ios::ate);
-  const std::streamoff size = in.tellg();
-  if (size <= 0) {
-    return std::string();
-  }
-  const std::streamoff from = size > bytes ? size - bytes : 0;
-  in.seekg(from);
-  std::string tail(static_cast<size_t>(size - from), '\0');
-  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-  tail.resize(static_cast<size_t>(in.gcount()));
-  return tail;
-}
-
-bool GameSession::waitForLogTail(const std::function<bool(const std::string&)>& ready, int milliseconds) const {
-  return poll([&] { return ready(logTail()); }, milliseconds);
-}
-
 bool GameSession::waitForLog(const std::function<bool(const std::string&)>& ready, int milliseconds) const {
   return poll([&] { return ready(log()); }, milliseconds);
 }
@@ -164,21 +146,13 @@ bool GameSession::waitForLogCount(const std::string& text, int count, int millis
   return waitForLog([&](const std::string& log) { return occurrences(log, text) >= count; }, milliseconds);
 }
 
-bool GameSession::waitForQuiet(const std::string& text, int quietMilliseconds, int milliseconds) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  int count = logCount(text);
-  auto changed = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int now = logCount(text);
-    if (now != count) {
-      count = now;
-      changed = std::chrono::steady_clock::now();
-    } else if (std::chrono::steady_clock::now() - changed >= std::chrono::milliseconds(quietMilliseconds)) {
-      return true;
-    }
-  }
-  return false;
+bool GameSession::waitForStepsWithout(const std::string& text, int steps, int milliseconds) const {
+  return waitForLog(
+      [&](const std::string& log) {
+        const size_t last = log.rfind(text);
+        return occurrences(log.substr(last == std::string::npos ? 0 : last), kStepLine) >= steps;
+      },
+      milliseconds);
 }
 
 bool GameSession::waitForSteps(int steps, int milliseconds) const {

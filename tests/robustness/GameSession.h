@@ -69,15 +69,13 @@ class GameSession {
   const std::string& reportDir() const { return reportDir_; }
 
   std::string log() const;
-  // The last bytes of the log: for a log that has grown too large to read every poll.
-  std::string logTail(long bytes = 4L << 20) const;
   int logCount(const std::string& text) const { return occurrences(log(), text); }
   bool waitForLog(const std::function<bool(const std::string&)>& ready, int milliseconds = kWait) const;
-  bool waitForLogTail(const std::function<bool(const std::string&)>& ready, int milliseconds = kWait) const;
   // Waits until text occurs at least count times in the log.
   bool waitForLogCount(const std::string& text, int count, int milliseconds = kWait) const;
-  // Waits until text has stopped turning up in the log for quietMilliseconds.
-  bool waitForQuiet(const std::string& text, int quietMilliseconds, int milliseconds = 3 * kWait) const;
+  // Waits until the loop has run steps steps in a row without text in the log (steps
+  // since the start when text is not there at all).
+  bool waitForStepsWithout(const std::string& text, int steps, int milliseconds = kWait) const;
   // Waits until the loop has run steps more steps than it had when called.
   bool waitForSteps(int steps, int milliseconds = kWait) const;
 

@@ -70,8 +70,12 @@ TEST_P(KeyFlood, KeysAreTakenManyAStepAndTheGameStillAnswers) {
   game.tmux().keys(flood);
   game.tmux().type(mouseClick() + randomBytes(kRandomBytes, static_cast<unsigned>(GetParam().screen)) +
                    mouseClick());
-  // Two seconds without a key: the flood has been read to its end.
-  ASSERT_TRUE(game.waitForQuiet(kKeyLine, 2000)) << "keys kept coming";
+  // Every named key arrives as one code, and the typed bytes come to the terminal in
+  // one piece: once a code beyond the named keys is in, everything has been typed, and
+  // ten steps without a key mean the flood has been read to its end.
+  ASSERT_TRUE(game.waitForLogCount(kKeyLine, keysBefore + static_cast<int>(flood.size()) + 1))
+      << "the flood did not come";
+  ASSERT_TRUE(game.waitForStepsWithout(kKeyLine, 10)) << "keys kept coming";
   ASSERT_FALSE(game.tmux().dead()) << game.tmux().screen();
 
   const std::string log = game.log();

@@ -64,6 +64,19 @@ std::string commandNameOf(pid_t pid) {
   return name;
 }
 
+// The command name of a process once it is the expected one, or the last name read when
+// the time ran out. A pane's command line may start the game through a shell that
+// becomes the game a moment later: its name is the shell's until the exec.
+std::string commandNameOnceItIs(pid_t pid, const std::string& expected, int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  std::string name = commandNameOf(pid);
+  while (name != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    name = commandNameOf(pid);
+  }
+  return name;
+}
+
 // Writes "SERVER GAME SOCKET" to the pipe and waits to be killed, with everything it
 // started still in place.
 [[noreturn]] void reportAndWait(const std::string& report, int out) {
@@ -138,8 +151,8 @@ TEST_P(Leftovers, AKilledTestLeavesNeitherServerNorGame) {
   e2e::removeAtExit(std::filesystem::path(started.socket).parent_path().string());
   ASSERT_GT(started.server, 0) << "the child did not start the game";
   ASSERT_GT(started.game, 0);
-  EXPECT_EQ(commandNameOf(started.server), "tmux: server");
-  EXPECT_EQ(commandNameOf(started.game), "quazor");
+  EXPECT_EQ(commandNameOnceItIs(started.server, "tmux: server", kWait), "tmux: server");
+  EXPECT_EQ(commandNameOnceItIs(started.game, "quazor", kWait), "quazor");
   const unsigned long long serverStart = e2e::processStartTime(started.server);
   const unsigned long long gameStart = e2e::processStartTime(started.game);
   ASSERT_NE(serverStart, 0U);

@@ -41,9 +41,18 @@ TEST_P(PlayableSize, GoesThroughTitleMenuAndAFourBikeMatchAndEndsOnCtrlC) {
   ASSERT_TRUE(game.press({"3", "4"}));
   ASSERT_TRUE(game.toMatch());
   EXPECT_EQ(game.logCount("Bike::cons"), GetParam().bikes);
-  // Long enough for every bike to reach the border; a match that ends in the meantime
-  // moves on to the game-over screen, and one without bikes runs on.
-  ASSERT_TRUE(game.waitForSteps(150)) << "the loop stopped stepping";
+  if (GetParam().bikes > 0) {
+    // Long enough for every bike to reach the border, or until the match has ended and
+    // the game-over screen has come.
+    const int steps = robust::lastStep(game.log());
+    ASSERT_TRUE(game.waitForLog([steps](const std::string& log) {
+      return robust::lastStep(log) >= steps + 150 || robust::occurrences(log, "State is now UNKNOWN") >= 2;
+    })) << "the loop stopped stepping";
+  } else {
+    // Without bikes nothing moves: the match's screen stands as its first step drew it,
+    // and the match runs on.
+    ASSERT_TRUE(game.waitForSteps(10)) << "the loop stopped stepping";
+  }
   EXPECT_FALSE(game.tmux().dead()) << game.tmux().screen();
 
   ASSERT_TRUE(game.interrupt());
