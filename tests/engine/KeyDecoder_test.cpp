@@ -7,6 +7,7 @@
 
 #include <cctype>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,9 @@ struct Case {
   long takeAtMs;
   std::vector<std::string> keys;
 };
+
+// By its name: the test's name stays the same from build to build.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class Decoding : public testing::TestWithParam<Case> {};
 
