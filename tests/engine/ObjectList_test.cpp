@@ -6,20 +6,11 @@
 #include <vector>
 
 #include <brimstack/ObjectListIterator.h>
+#include "ObjectAddresses.h"
 
 using namespace brimstack;
 
-namespace brimstack { class Object; }
-
 namespace {
-
-// Lists never dereference their entries, so made-up addresses stand in for objects:
-// object n has address n times the fundamental alignment, and obj(0) is null.
-Object* obj(int n) { return reinterpret_cast<Object*>(static_cast<std::uintptr_t>(n) * alignof(std::max_align_t)); }
-
-int idOf(const Object* object) {
-  return static_cast<int>(reinterpret_cast<std::uintptr_t>(object) / alignof(std::max_align_t));
-}
 
 ObjectList listOf(const std::vector<int>& ids) {
   ObjectList list;
