@@ -283,8 +283,11 @@ std::unique_ptr<JoinedTerminal::Capabilities> JoinedTerminal::loadCapabilities()
 }
 
 void JoinedTerminal::screenSize(int& width, int& height) const {
-  width = std::max(1, std::min(columns_, MOST_CELLS));
-  height = std::max(1, std::min(rows_, MOST_CELLS / width));
+  // A terminal reports at most 65535 rows (an unsigned short), so every row fits with at
+  // least a column each; the cap cuts columns only.
+  static_assert(MOST_CELLS / 65535 >= 1, "every row a terminal can have fits the cap");
+  height = std::max(1, rows_);
+  width = std::max(1, std::min(columns_, MOST_CELLS / height));
 }
 
 void JoinedTerminal::resize() {

@@ -35,9 +35,10 @@ class JoinedTerminal {
  public:
   /// How long a backlog may wait before the terminal counts as too far behind.
   static constexpr int MAX_BEHIND_MS = 5000;
-  /// The most cells a frame is drawn in: a larger terminal shows the game in its
-  /// top-left part, as wide as it is (up to this many columns), with fewer rows.
-  static constexpr int MOST_CELLS = 16320;
+  /// The most cells a frame is drawn in. A larger terminal is drawn on all its rows and
+  /// on as many of its columns, from the left, as this allows; the columns right of them
+  /// stay blank. The most rows a terminal can report fit it many times over.
+  static constexpr int MOST_CELLS = 1 << 18;
   /// The environment variable that sets a shorter wait for tests, in whole milliseconds
   /// from 1 to MAX_BEHIND_MS; unset or any other value leaves MAX_BEHIND_MS.
   static constexpr const char* BEHIND_LIMIT_VARIABLE = "BRIMSTACK_BEHIND_LIMIT_MS";
@@ -93,7 +94,7 @@ class JoinedTerminal {
   /// it with the colour number's attributes.
   void mark(int x, int y, char ch, int color);
   /// The size in columns and rows of the screen it is drawn on: the terminal's, or
-  /// less where the terminal is too large for one screen.
+  /// fewer columns (never fewer rows) where the terminal has more than MOST_CELLS cells.
   ///@{
   int getScreenColumns() const { return screenColumns_; }
   int getScreenRows() const { return screenRows_; }
@@ -156,7 +157,8 @@ class JoinedTerminal {
 
   // The strings of the type whose entry is the loaded one.
   static std::unique_ptr<Capabilities> loadCapabilities();
-  // The part of the terminal frames are drawn in: capped to MOST_CELLS.
+  // The part of the terminal frames are drawn in: every row, and the columns that fit
+  // MOST_CELLS.
   void screenSize(int& width, int& height) const;
   // Gives the grid the terminal's size; the next frame clears the terminal first.
   void resize();

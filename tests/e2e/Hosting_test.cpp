@@ -748,6 +748,24 @@ TEST_F(JoinedTerminals, ASpectatorSeesTheGameAndMovesNothing) {
   EXPECT_EQ(gameProcesses(), 1);
 }
 
+// A friend's terminal as wide and low as the host's, 3000 x 9, shows every row of the
+// menu as the host's does, and nothing else.
+TEST_F(JoinedTerminals, AVeryWideLowFriendSeesEveryRowOfTheGame) {
+  host(3000, 9);
+  Terminal& wide = watch(3000, 9, "xterm-256color");
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), " joined as a spectator, TERM ") == 1; })) << log();
+  host_->tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  const std::vector<std::string> rows = host_->tmux().rows();
+  ASSERT_EQ(rows.size(), 9U);
+  // The menu's texts stand from its fourth row to its last.
+  for (const size_t row : {3U, 5U, 7U, 8U}) {
+    EXPECT_NE(rows[row].find_first_not_of(' '), std::string::npos) << "row " << row << "\n" << host_->tmux().screen();
+  }
+  EXPECT_TRUE(waitUntil([&] { return wide.tmux().rows() == rows; }))
+      << "host:\n" << host_->tmux().screen() << "\nfriend:\n" << wide.tmux().screen();
+}
+
 // A spectator narrower than the notice gets it broken at its spaces, from the middle row
 // down, each line centred with a blank cell at either side inside the terminal, so that
 // it reads over the border and the trails; down to a width of the longest word and two.

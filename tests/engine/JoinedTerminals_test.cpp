@@ -837,3 +837,160 @@ TEST(JoinedEvents, TheTerminalTagIsTakenByTheInputManager) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen of an xterm-like terminal, kept from the bytes the game writes: cursor
+// motion, clearing and printable bytes; attributes and modes are passed over. It starts
+// full of old text, as a terminal that showed something else before.
+class ScreenModel {
+ public:
+  ScreenModel(int columns, int rows)
+      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns) * static_cast<size_t>(rows), '#') {}
+  // Takes the bytes written since the last call; a sequence cut at their end waits for
+  // its rest.
+  void feed(const std::string& fresh) {
+    const std::string bytes = pending_ + fresh;
+    pending_.clear();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c != '\x1b') {
+        if (c >= ' ' && c < 127 && x_ < columns_ && y_ < rows_) {
+          cells_[static_cast<size_t>(y_) * static_cast<size_t>(columns_) + static_cast<size_t>(x_)] = c;
+          ++x_;
+        }
+        continue;
+      }
+      const size_t start = i;
+      if (i + 1 >= bytes.size()) {
+        pending_ = bytes.substr(start);
+        break;
+      }
+      const char kind = bytes[++i];
+      if (kind == '(' || kind == ')') {
+        if (++i >= bytes.size()) {  // a character set: one byte more
+          pending_ = bytes.substr(start);
+        }
+        continue;
+      }
+      if (kind != '[') {
+        continue;  // ESC = and the like
+      }
+      std::vector<int> numbers{0};
+      bool isPrivate = false;
+      while (++i < bytes.size()) {
+        const char p = bytes[i];
+        if (p >= '0' && p <= '9') {
+          numbers.back() = numbers.back() * 10 + (p - '0');
+        } else if (p == ';') {
+          numbers.push_back(0);
+        } else if (p == '?' || p == '<' || p == '>') {
+          isPrivate = true;
+        } else {
+          break;
+        }
+      }
+      if (i >= bytes.size()) {
+        pending_ = bytes.substr(start);
+        break;
+      }
+      if (isPrivate) {
+        continue;
+      }
+      if (bytes[i] == 'H') {
+        y_ = std::max(1, numbers[0]) - 1;
+        x_ = numbers.size() > 1 ? std::max(1, numbers[1]) - 1 : 0;
+      } else if (bytes[i] == 'J' && numbers[0] == 2) {
+        std::fill(cells_.begin(), cells_.end(), ' ');
+      }
+    }
+  }
+  char at(int x, int y) const {
+    return cells_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x)];
+  }
+  std::string row(int y, int x, int length) const {
+    return std::string(cells_.begin() + static_cast<long>(y) * columns_ + x,
+                       cells_.begin() + static_cast<long>(y) * columns_ + x + length);
+  }
+
+ private:
+  int columns_;
+  int rows_;
+  std::vector<char> cells_;
+  std::string pending_;
+  int x_ = 0;
+  int y_ = 0;
+};
+
+}  // namespace
+
+// A terminal far wider than it is high shows every row of the game; where the cells it
+// would take pass the cap, it is drawn on fewer columns, all its rows still, and every
+// cell it is not drawn on is cleared of what it showed before. The game's picture is as
+// large as the terminal, each of its rows marked at both ends of the part drawn.
+TEST_F(Joined, AWideLowTerminalShowsEveryRowAndClearsWhatItDoesNotDraw) {
+  struct Size {
+    int columns;
+    int rows;
+  };
+  const Size sizes[] = {{3000, 9}, {6000, 9}, {60000, 9}, {120, 4000}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    Pty pty(size.columns, size.rows);
+    const int number = graphics_->addTerminal(pty.slave(), "xterm-256color", -1, true);
+    ASSERT_GT(number, 0);
+    const JoinedTerminal* const joined = graphics_->getJoined(number);
+    ASSERT_NE(joined, nullptr);
+    const int drawn = joined->getScreenColumns();
+    EXPECT_EQ(joined->getScreenRows(), size.rows) << "no row is cut";
+    EXPECT_EQ(drawn, std::min(size.columns, JoinedTerminal::MOST_CELLS / size.rows));
+    EXPECT_LE(static_cast<long long>(drawn) * joined->getScreenRows(), JoinedTerminal::MOST_CELLS);
+
+    graphics_->centrePicture(Box(Position(0, 0), size.columns, size.rows));
+    const Position offset = graphics_->pictureOffset(number);
+    EXPECT_EQ(offset.getY(), 0);
+    // Each row's marks, in the picture's columns that land on the first and the last
+    // columns drawn.
+    const auto left = [&](int y) { return "L" + std::to_string(y % 1000) + "|"; };
+    const auto right = [&](int y) { return "|R" + std::to_string(y % 1000); };
+    const auto draw = [&] {
+      for (int y = 0; y < size.rows; ++y) {
+        graphics_->drawString(Position(-offset.getX(), y), left(y), ALIGN_LEFT, 3);
+        graphics_->drawString(Position(drawn - offset.getX(), y), right(y), ALIGN_RIGHT, 3);
+      }
+    };
+    ScreenModel screen(size.columns, size.rows);
+    int firstMissing = -1;
+    const auto everyRowShown = [&] {
+      screen.feed(pty.fresh());
+      for (int y = 0; y < size.rows; ++y) {
+        const std::string r = right(y);
+        if (screen.row(y, 0, static_cast<int>(left(y).size())) != left(y) ||
+            screen.row(y, drawn - static_cast<int>(r.size()), static_cast<int>(r.size())) != r) {
+          firstMissing = y;
+          return false;
+        }
+      }
+      return true;
+    };
+    ASSERT_TRUE(stepUntil(everyRowShown, draw))
+        << "row 0: " << screen.row(0, 0, 8) << " ... " << screen.row(0, drawn - 8, 8)
+        << "\nlast row: " << screen.row(size.rows - 1, 0, 8) << " ... " << screen.row(size.rows - 1, drawn - 8, 8)
+        << "\nfirst row not shown: " << firstMissing;
+    // Everything else is blank: between the marks, and right of the columns drawn.
+    int stale = 0;
+    for (int y = 0; y < size.rows; ++y) {
+      const int from = static_cast<int>(left(y).size());
+      const int to = drawn - static_cast<int>(right(y).size());
+      for (int x = 0; x < size.columns; ++x) {
+        if ((x < from || x >= to) && x < drawn) {
+          continue;
+        }
+        stale += screen.at(x, y) != ' ' ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(stale, 0) << "cells that still show old text or stray bytes";
+    graphics_->stopCentring();
+    graphics_->removeTerminal(number);
+  }
+}
