@@ -571,16 +571,18 @@ bool JoinedTerminal::leaveGame() {
 }
 
 void JoinedTerminal::suspend() {
-  if (givenBack_ || suspended_ || caps_ == nullptr || writeFd_ < 0) {
+  if (givenBack_ || caps_ == nullptr || writeFd_ < 0) {
     return;
   }
-  suspended_ = true;
-  const bool whole = leaveGame();
-  marks_.clear();
-  const bool modesBack = tcsetattr(ttyFd_, TCSANOW, &saved_) == 0;
-  // The lender waits for this line before it stops; it sets the modes back itself in
-  // any case, and without the line its terminal's screen too.
-  if (linkFd_ >= 0 && whole && modesBack) {
+  if (!suspended_) {
+    suspended_ = true;
+    const bool whole = leaveGame();
+    marks_.clear();
+    suspendedWhole_ = tcsetattr(ttyFd_, TCSANOW, &saved_) == 0 && whole;
+  }
+  // The lender waits for this line, after every stop it sends, before it stops; it sets
+  // the modes back itself in any case, and without the line its terminal's screen too.
+  if (linkFd_ >= 0 && suspendedWhole_) {
     const std::string line = std::string(TERMINAL_REPLY_STOPPED) + "\n";
     const ssize_t ignored = send(linkFd_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     (void)ignored;

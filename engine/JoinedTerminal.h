@@ -85,7 +85,7 @@ class JoinedTerminal {
   const char* checkGone();
   /// Gives the terminal's screen and modes back as giveBack does, but keeps it: until
   /// resume, nothing is drawn to it and nothing read from it. The link is told
-  /// TERMINAL_REPLY_STOPPED. A second call does nothing.
+  /// TERMINAL_REPLY_STOPPED, again on every further call, which changes nothing else.
   void suspend();
   /// Sets the game's modes and screen on the terminal again and draws the next frame
   /// whole, whether or not it was suspended: a lender stopped by a signal it cannot
@@ -221,6 +221,7 @@ class JoinedTerminal {
   KeyDecoder keys_;
   bool givenBack_ = false;
   bool suspended_ = false;
+  bool suspendedWhole_ = false;
 };
 
 }  // namespace brimstack

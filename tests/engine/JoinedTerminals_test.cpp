@@ -475,7 +475,8 @@ TEST_F(Joined, AStoppedLenderGetsItsTerminalAsItWasAndAContinueDrawsItWhole) {
   EXPECT_EQ(pty.fresh(), "a") << "only the terminal's own echo, in the modes it was given back";
   EXPECT_FALSE(has(recorder_->received, "key " + std::to_string(number) + " 97"));
 
-  // A stop once stopped changes nothing; the continue draws the unchanged text again.
+  // A stop once stopped changes nothing but is answered too; the continue draws the
+  // unchanged text again.
   const char again[2] = {TERMINAL_LINK_STOP, TERMINAL_LINK_CONTINUE};
   ASSERT_EQ(write(link[1], again, 2), 2);
   ASSERT_TRUE(stepUntil([&] { return contains(pty.output(), "STOPPABLE"); }, draw));
@@ -483,7 +484,7 @@ TEST_F(Joined, AStoppedLenderGetsItsTerminalAsItWasAndAContinueDrawsItWhole) {
   EXPECT_TRUE(contains(back, "\x1b[?1049h")) << "onto the alternate screen: " << back;
   EXPECT_TRUE(contains(back, "\x1b[?25l")) << "cursor hidden: " << back;
   EXPECT_TRUE(contains(back, "1000h")) << "mouse reports on: " << back;
-  EXPECT_EQ(said(), "") << "one answer per stop";
+  EXPECT_EQ(said(), std::string(TERMINAL_REPLY_STOPPED) + "\n") << "one answer per stop";
   termios playing{};
   ASSERT_EQ(tcgetattr(pty.watch(), &playing), 0);
   EXPECT_EQ(playing.c_lflag & (ECHO | ICANON), 0u);
