@@ -566,6 +566,21 @@ TEST_P(JoinedTerminalStops, TheShellHasTheTerminalUntilFgAndThenTheGameDrawsItWh
     shell.keys({"Enter"});
     EXPECT_TRUE(waitUntil([&] { return !readAll(home + "/during").empty(); }));
     EXPECT_EQ(readAll(home + "/during"), before);
+    // Continued in the background, it lets the terminal be and stops again.
+    shell.type("clear");
+    shell.keys({"Enter"});
+    ASSERT_TRUE(shell.waitForGone("Stopped", kWait)) << shell.screen();
+    shell.type("bg");
+    shell.keys({"Enter"});
+    // The shell's jobs tell the new stop (by SIGTTIN) from the first.
+    EXPECT_TRUE(waitUntil([&] {
+      shell.type("jobs -l > jobs");
+      shell.keys({"Enter"});
+      waitUntil([&] { return !readAll(home + "/jobs").empty(); }, 1000);
+      return readAll(home + "/jobs").find("Stopped (tty input)") != std::string::npos;
+    })) << readAll(home + "/jobs");
+    EXPECT_EQ(shell.format("#{alternate_on}"), "0");
+    EXPECT_EQ(shell.screen().find("SPACE"), std::string::npos) << shell.screen();
   }
   // Nobody left the game.
   EXPECT_EQ(countOf(log(), " left the game"), 0) << log();
