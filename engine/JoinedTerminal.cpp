@@ -213,26 +213,36 @@ std::unique_ptr<JoinedTerminal> JoinedTerminal::open(int number, int ttyFd, cons
   }
   terminal->resize();
 
+  const termios modes = terminal->gameModes();
+  tcsetattr(ttyFd, TCSANOW, &modes);
+  terminal->hidesCursor_ = !caps.hide.empty();
+  terminal->enterGame();
+  terminal->flush();
+  return terminal;
+}
+
+termios JoinedTerminal::gameModes() const {
   // Keys come at once and unechoed, all eight bits of each byte, carriage returns
-  // untranslated; CTRL + C and the like still signal the lender's processes.
-  termios modes = terminal->saved_;
+  // untranslated; CTRL + C, CTRL + Z and the like still signal the lender's processes.
+  termios modes = saved_;
   modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
   modes.c_lflag |= ISIG;
   modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
   modes.c_cflag = (modes.c_cflag & static_cast<tcflag_t>(~CSIZE)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  tcsetattr(ttyFd, TCSANOW, &modes);
+  return modes;
+}
+
+void JoinedTerminal::enterGame() {
   // Onto the alternate screen, the cursor hidden, the keypad sending its sequences and
-  // first-button clicks reported; the first frame clears the screen.
-  terminal->hidesCursor_ = !caps.hide.empty();
-  terminal->backlog_ = caps.enter + caps.hide + caps.keypadOn;
+  // first-button clicks reported; the next frame clears the screen.
+  const Capabilities& caps = *caps_;
+  backlog_ += caps.enter + caps.hide + caps.keypadOn;
   if (!caps.mouse.empty()) {
-    terminal->backlog_ += caps.mouseSwitch.empty() ? std::string("\x1b[?1000h")
-                                                   : withoutPadding(tiparm(caps.mouseSwitch.c_str(), 1));
+    backlog_ += caps.mouseSwitch.empty() ? std::string("\x1b[?1000h")
+                                         : withoutPadding(tiparm(caps.mouseSwitch.c_str(), 1));
   }
-  terminal->flush();
-  return terminal;
 }
 
 std::unique_ptr<JoinedTerminal::Capabilities> JoinedTerminal::loadCapabilities() {
@@ -346,7 +356,7 @@ bool JoinedTerminal::updateSize() {
   return true;
 }
 
-const char* JoinedTerminal::checkGone() const {
+const char* JoinedTerminal::checkGone() {
   pollfd watched[2] = {{ttyFd_, POLLIN, 0}, {linkFd_, POLLIN, 0}};
   const nfds_t count = linkFd_ >= 0 ? 2 : 1;
   if (poll(watched, count, 0) <= 0) {
@@ -356,7 +366,24 @@ const char* JoinedTerminal::checkGone() const {
     return "the terminal hung up";
   }
   if (count == 2 && watched[1].revents != 0) {
-    return "its link closed";
+    // A few bytes a step at most: a stop and a continue come one each per stop.
+    char bytes[16];
+    const ssize_t got = ::read(linkFd_, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) {
+      return nullptr;
+    }
+    if (got <= 0) {
+      return "its link closed";
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+      if (bytes[i] == TERMINAL_LINK_STOP) {
+        suspend();
+      } else if (bytes[i] == TERMINAL_LINK_CONTINUE) {
+        resume();
+      } else {
+        return "its link closed";
+      }
+    }
   }
   return nullptr;
 }
@@ -401,7 +428,8 @@ void JoinedTerminal::setAttributes(std::uint32_t attributes) {
 
 void JoinedTerminal::show(const std::vector<PictureCell>& picture, int width, int height,
                           const std::uint32_t attributes[], int offsetX, int offsetY) {
-  if (givenBack_ || failure_ != nullptr) {
+  if (givenBack_ || failure_ != nullptr || suspended_) {
+    marks_.clear();
     return;
   }
   flush();
@@ -469,7 +497,8 @@ void JoinedTerminal::show(const std::vector<PictureCell>& picture, int width, in
 
 std::vector<JoinedTerminal::Code> JoinedTerminal::read(int limit) {
   std::vector<Code> codes;
-  if (givenBack_ || failure_ != nullptr) {
+  // While suspended, what is typed is for whoever has the terminal meanwhile.
+  if (givenBack_ || failure_ != nullptr || suspended_) {
     return codes;
   }
   const std::int64_t now = nowMs();
@@ -506,45 +535,92 @@ void JoinedTerminal::flush() {
   }
 }
 
+bool JoinedTerminal::leaveGame() {
+  const Capabilities& caps = *caps_;
+  // An unfinished frame's bytes go first, so that what follows is not cut into it.
+  if (!caps.mouse.empty()) {
+    backlog_ += caps.mouseSwitch.empty() ? std::string("\x1b[?1000l")
+                                         : withoutPadding(tiparm(caps.mouseSwitch.c_str(), 0));
+  }
+  backlog_ += caps.keypadOff + caps.plain + caps.original;
+  if (alternateScreen_) {
+    backlog_ += withoutPadding(tiparm(caps.move.c_str(), screenRows_ - 1, 0)) + caps.show + caps.leave;
+  } else {
+    backlog_ += caps.clear + caps.show;
+  }
+  // What is left goes out while the terminal takes it, for a short while at most.
+  const std::int64_t deadline = nowMs() + kGiveBackMs;
+  size_t sent = 0;
+  while (sent < backlog_.size() && failure_ == nullptr) {
+    const ssize_t written = write(writeFd_, backlog_.data() + sent, backlog_.size() - sent);
+    if (written > 0) {
+      sent += static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    const std::int64_t left = deadline - nowMs();
+    if ((written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) {
+      break;
+    }
+    pollfd ready{writeFd_, POLLOUT, 0};
+    poll(&ready, 1, static_cast<int>(left));
+  }
+  const bool whole = sent == backlog_.size() && failure_ == nullptr;
+  backlog_.clear();
+  behindSince_ = -1;
+  return whole;
+}
+
+void JoinedTerminal::suspend() {
+  if (givenBack_ || caps_ == nullptr || writeFd_ < 0) {
+    return;
+  }
+  if (!suspended_) {
+    suspended_ = true;
+    const bool whole = leaveGame();
+    marks_.clear();
+    suspendedWhole_ = tcsetattr(ttyFd_, TCSANOW, &saved_) == 0 && whole;
+  }
+  // The lender waits for this line, after every stop it sends, before it stops; it sets
+  // the modes back itself in any case, and without the line its terminal's screen too.
+  if (linkFd_ >= 0 && suspendedWhole_) {
+    const std::string line = std::string(TERMINAL_REPLY_STOPPED) + "\n";
+    const ssize_t ignored = send(linkFd_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)ignored;
+  }
+}
+
+void JoinedTerminal::resume() {
+  if (givenBack_ || caps_ == nullptr || writeFd_ < 0) {
+    return;
+  }
+  suspended_ = false;
+  const termios modes = gameModes();
+  tcsetattr(ttyFd_, TCSANOW, &modes);
+  // Whatever the terminal showed meanwhile is not the game's: it is drawn whole again,
+  // after what is still waiting of an earlier frame, which the lender never stopped for.
+  enterGame();
+  repaint_ = true;
+  cursorX_ = -1;
+  cursorY_ = -1;
+  current_ = 0;
+  flush();
+}
+
 void JoinedTerminal::giveBack(bool gameOver) {
   if (givenBack_) {
     return;
   }
   givenBack_ = true;
   bool givenBackWhole = false;
-  if (caps_ != nullptr && writeFd_ >= 0) {
-    const Capabilities& caps = *caps_;
-    // An unfinished frame's bytes go first, so that what follows is not cut into it.
-    if (!caps.mouse.empty()) {
-      backlog_ += caps.mouseSwitch.empty() ? std::string("\x1b[?1000l")
-                                           : withoutPadding(tiparm(caps.mouseSwitch.c_str(), 0));
-    }
-    backlog_ += caps.keypadOff + caps.plain + caps.original;
-    if (alternateScreen_) {
-      backlog_ += withoutPadding(tiparm(caps.move.c_str(), screenRows_ - 1, 0)) + caps.show + caps.leave;
-    } else {
-      backlog_ += caps.clear + caps.show;
-    }
-    // What is left goes out while the terminal takes it, for a short while at most.
-    const std::int64_t deadline = nowMs() + kGiveBackMs;
-    size_t sent = 0;
-    while (sent < backlog_.size() && failure_ == nullptr) {
-      const ssize_t written = write(writeFd_, backlog_.data() + sent, backlog_.size() - sent);
-      if (written > 0) {
-        sent += static_cast<size_t>(written);
-        continue;
-      }
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      const std::int64_t left = deadline - nowMs();
-      if ((written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) {
-        break;
-      }
-      pollfd ready{writeFd_, POLLOUT, 0};
-      poll(&ready, 1, static_cast<int>(left));
-    }
-    const bool whole = sent == backlog_.size() && failure_ == nullptr;
+  if (suspended_) {
+    // The terminal is the lender's shell's now, set as it was at the stop: nothing
+    // more is written to it, and its modes are left alone.
+    givenBackWhole = failure_ == nullptr;
+  } else if (caps_ != nullptr && writeFd_ >= 0) {
+    const bool whole = leaveGame();
     if (ttyFd_ >= 0) {
       givenBackWhole = tcsetattr(ttyFd_, TCSANOW, &saved_) == 0 && whole;
     }

@@ -79,9 +79,21 @@ class JoinedTerminal {
   /// Reads the terminal's size; true when it changed (the same new size read twice in a
   /// row), the grid resized to match and the next frame drawn whole.
   bool updateSize();
-  /// Why the terminal is gone: it hung up, or its link hung up, ended or sent a byte;
-  /// null while it is there. Nothing is read from the terminal itself.
-  const char* checkGone() const;
+  /// Why the terminal is gone: it hung up, or its link hung up, ended or sent a byte
+  /// that asks for it back; null while it is there. The link's stop and continue bytes
+  /// (TERMINAL_LINK_STOP, TERMINAL_LINK_CONTINUE) are taken here: see suspend and
+  /// resume. Nothing is read from the terminal itself.
+  const char* checkGone();
+  /// Gives the terminal's screen and modes back as giveBack does, but keeps it: until
+  /// resume, nothing is drawn to it and nothing read from it. The link is told
+  /// TERMINAL_REPLY_STOPPED, again on every further call, which changes nothing else.
+  void suspend();
+  /// Sets the game's modes and screen on the terminal again and draws the next frame
+  /// whole, whether or not it was suspended: a lender stopped by a signal it cannot
+  /// catch finds its terminal changed by whoever had it meanwhile.
+  void resume();
+  /// Whether it is suspended.
+  bool isSuspended() const { return suspended_; }
 
   /// Shows the picture of width x height cells moved by offsetX columns and offsetY
   /// rows (0, 0 puts it in the top-left corner; cells moved off the screen are cut),
@@ -168,6 +180,14 @@ class JoinedTerminal {
   void moveTo(int x, int y);
   // Writes as much of the backlog as the terminal takes now.
   void flush();
+  // The modes the game drives the terminal in, from the saved ones.
+  termios gameModes() const;
+  // Appends what puts the terminal on the game's screen: the alternate screen, the
+  // cursor hidden, the keypad and the mouse reports on.
+  void enterGame();
+  // Appends what ends the game's use of the screen, the opposite of enterGame, and
+  // writes it out for a short while at most; true when all of it went.
+  bool leaveGame();
 
   int number_ = 0;
   std::string type_;
@@ -202,6 +222,8 @@ class JoinedTerminal {
   std::vector<Mark> marks_;
   KeyDecoder keys_;
   bool givenBack_ = false;
+  bool suspended_ = false;
+  bool suspendedWhole_ = false;
 };
 
 }  // namespace brimstack

@@ -139,6 +139,40 @@ bool TerminalLender::askBack() {
   return fd_ >= 0 && send(fd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
 }
 
+bool TerminalLender::resume() {
+  const char byte = TERMINAL_LINK_CONTINUE;
+  return fd_ >= 0 && send(fd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
+}
+
+TerminalLender::Waited TerminalLender::readSaid() {
+  char bytes[256];
+  ssize_t got = -1;
+  do {
+    got = recv(fd_, bytes, sizeof bytes, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    return Waited::CLOSED;
+  }
+  for (ssize_t i = 0; i < got; ++i) {
+    if (bytes[i] != '\n') {
+      // The answer's words are short: a longer line is none of them.
+      if (said_.size() < static_cast<size_t>(TERMINAL_REQUEST_MAX)) {
+        said_ += bytes[i];
+      }
+      continue;
+    }
+    if (said_ == TERMINAL_REPLY_GIVEN_BACK) {
+      givenBack_ = true;
+    } else if (said_ == TERMINAL_REPLY_GAME_OVER) {
+      gameOver_ = true;
+    } else if (said_ == TERMINAL_REPLY_STOPPED) {
+      stopped_ = true;
+    }
+    said_.clear();
+  }
+  return Waited::READY;
+}
+
 TerminalLender::Waited TerminalLender::waitForClose(int wakeFd, int milliseconds) {
   const long long deadline = milliseconds < 0 ? 0 : nowMilliseconds() + milliseconds;
   while (true) {
@@ -151,21 +185,30 @@ TerminalLender::Waited TerminalLender::waitForClose(int wakeFd, int milliseconds
     if (waited != Waited::READY) {
       return waited;
     }
-    char bytes[256];
-    const ssize_t got = recv(fd_, bytes, sizeof bytes, 0);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
+    if (readSaid() == Waited::CLOSED) {
       return Waited::CLOSED;
     }
-    // A line or two at most (the answer too, when the wait for it was cut short).
-    if (said_.size() < static_cast<size_t>(TERMINAL_REQUEST_MAX)) {
-      said_.append(bytes, static_cast<size_t>(got));
-      givenBack_ = ("\n" + said_).find("\n" + std::string(TERMINAL_REPLY_GIVEN_BACK) + "\n") != std::string::npos;
-      gameOver_ = ("\n" + said_).find("\n" + std::string(TERMINAL_REPLY_GAME_OVER) + "\n") != std::string::npos;
+  }
+}
+
+TerminalLender::Waited TerminalLender::stop(int milliseconds) {
+  const char byte = TERMINAL_LINK_STOP;
+  if (fd_ < 0 || send(fd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+    return Waited::CLOSED;
+  }
+  stopped_ = false;
+  const long long deadline = nowMilliseconds() + milliseconds;
+  while (!stopped_) {
+    const long long left = deadline - nowMilliseconds();
+    const Waited waited = waitReadable(-1, left > 0 ? static_cast<int>(left) : 0);
+    if (waited != Waited::READY) {
+      return waited;
+    }
+    if (readSaid() == Waited::CLOSED) {
+      return Waited::CLOSED;
     }
   }
+  return Waited::READY;
 }
 
 }  // namespace brimstack

@@ -47,6 +47,14 @@ class TerminalLender {
   /// Waits for the game to close the connection, up to milliseconds (-1: no limit),
   /// reading what the game sends meanwhile.
   Waited waitForClose(int wakeFd, int milliseconds);
+  /// Tells the game that this program is about to stop (TERMINAL_LINK_STOP) and waits
+  /// up to milliseconds for it to say that the terminal is as it was before it joined
+  /// (TERMINAL_REPLY_STOPPED): READY then, CLOSED when the game closed the connection
+  /// meanwhile, TIMED_OUT otherwise.
+  Waited stop(int milliseconds);
+  /// Tells the game that this program runs again (TERMINAL_LINK_CONTINUE): it sets the
+  /// terminal up again and draws it whole. False when the connection is gone.
+  bool resume();
   /// Whether the game has said that it gave the terminal back whole
   /// (TERMINAL_REPLY_GIVEN_BACK) before it closed the connection.
   bool wasGivenBack() const { return givenBack_; }
@@ -59,12 +67,16 @@ class TerminalLender {
  private:
   // Waits for the connection or wakeFd to become readable; READY for the connection.
   Waited waitReadable(int wakeFd, int milliseconds);
+  // Reads what the game sent and takes its whole lines; CLOSED once it closed the
+  // connection, READY otherwise.
+  Waited readSaid();
 
   int fd_ = -1;
   std::string error_;
-  // What the game sent after its answer, up to a line's worth.
+  // What the game sent after its answer: the start of a line still coming.
   std::string said_;
   bool givenBack_ = false;
+  bool stopped_ = false;
   bool gameOver_ = false;
 };
 

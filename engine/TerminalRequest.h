@@ -36,6 +36,22 @@ inline constexpr const char* TERMINAL_REPLY_GIVEN_BACK = "back";
 /// Sent on the link before TERMINAL_REPLY_GIVEN_BACK when the terminal is given back
 /// because the whole game ends, not because the terminal left it.
 inline constexpr const char* TERMINAL_REPLY_GAME_OVER = "over";
+/// Sent on the link once the terminal is lent out for a while (see
+/// TERMINAL_LINK_STOP): its screen and modes are as they were before it joined.
+inline constexpr const char* TERMINAL_REPLY_STOPPED = "stopped";
+///@}
+
+/// The bytes a lender sends on the link. Any other byte asks for the terminal back for
+/// good.
+///@{
+/// The lender is about to stop (job control): the game gives the terminal's screen and
+/// modes back as they were, keeps the terminal joined, draws nothing to it and reads
+/// nothing from it, and answers TERMINAL_REPLY_STOPPED.
+inline constexpr char TERMINAL_LINK_STOP = 'z';
+/// The lender runs again: the game sets its modes and screen again and draws it whole.
+/// Sent after every continue, a stop the lender could not see coming (SIGSTOP) among
+/// them.
+inline constexpr char TERMINAL_LINK_CONTINUE = 'c';
 ///@}
 
 /// What a program that lends its terminal to a game asks for: the line it sends

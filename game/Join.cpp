@@ -8,7 +8,9 @@
 // ended, which it says on standard output), 1 after CTRL + C, CTRL + \ or a hang-up,
 // and 1 with one line on standard error for every failure, a game that ended without
 // giving the terminal back among them (the terminal is then set right from its type's
-// terminfo entry).
+// terminfo entry). CTRL + Z stops it as any job of a shell: the terminal is the
+// shell's, as it was before the join, until fg, when the game takes it again and draws
+// it whole.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -39,12 +41,37 @@ constexpr int kReturnWait = 3000;
 // The write end of the pipe through which a signal ends a wait.
 int wakeWrite = -1;
 
-void onSignal(int) {
+// Writes the signal's number, for the wait to tell what came.
+void onSignal(int number) {
   const int saved = errno;
-  const char byte = 1;
+  const char byte = static_cast<char>(number);
   const ssize_t ignored = write(wakeWrite, &byte, 1);
   (void)ignored;
   errno = saved;
+}
+
+// Whether this program's process group has the terminal: a job that a shell continued
+// in the background does not.
+bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// CTRL + Z: the game gives the terminal back as it was before it joined (or, when it
+// does not in time, this program sets it right as far as it can), and then this program
+// stops as the shell expects.
+void stopHere(TerminalLender& lender, const termios& saved, const std::string& term) {
+  const TerminalLender::Waited stopped = lender.stop(kReturnWait);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (stopped == TerminalLender::Waited::TIMED_OUT) {
+    const bool ignored = TerminalReset::reset(STDOUT_FILENO, term);
+    (void)ignored;
+  }
+  struct sigaction previous {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &previous);
+  raise(SIGTSTP);
+  // Continued: the SIGCONT that did it has woken the wait, which sets the game going.
+  sigaction(SIGTSTP, &previous, nullptr);
 }
 
 int fail(const std::string& message) {
@@ -147,7 +174,7 @@ int main(int argc, char** argv) {
   for (const int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
     sigaction(number, &action, nullptr);
   }
-  // CTRL + Z would stop this program while the game still drives the terminal.
+  // Until the game has taken the terminal, CTRL + Z does nothing.
   signal(SIGTSTP, SIG_IGN);
 
   if (!lender.lend(tty, TerminalRequest(spectator, term))) {
@@ -170,13 +197,40 @@ int main(int argc, char** argv) {
     return fail(refusal(answer, spectator, term));
   }
 
+  // From here on CTRL + Z (or SIGSTOP) and fg work as for any program under a shell.
+  for (const int number : {SIGTSTP, SIGCONT}) {
+    sigaction(number, &action, nullptr);
+  }
   int status = 0;
-  if (lender.waitForClose(wake[0], -1) == TerminalLender::Waited::WOKEN) {
-    // CTRL + C, CTRL + \ or a hang-up: the game gives the terminal back, or, if it does
-    // not in time, this program puts the modes back itself.
-    status = 1;
-    lender.askBack();
-    lender.waitForClose(-1, kReturnWait);
+  bool ended = false;
+  while (!ended && lender.waitForClose(wake[0], -1) == TerminalLender::Waited::WOKEN) {
+    char signals[16];
+    const ssize_t count = read(wake[0], signals, sizeof signals);
+    for (ssize_t i = 0; i < count && !ended; ++i) {
+      const int number = static_cast<unsigned char>(signals[i]);
+      if (number == SIGTSTP) {
+        stopHere(lender, saved, term);
+      } else if (number == SIGCONT) {
+        if (inForeground()) {
+          // After a stop, caught or not: the game sets its modes again and draws
+          // the screen whole.
+          lender.resume();
+        } else {
+          // Continued in the background, where the terminal is the shell's: the game
+          // lets go of it, and this program stops again, as a job that wants its
+          // terminal does, until fg.
+          lender.stop(kReturnWait);
+          raise(SIGTTIN);
+        }
+      } else {
+        // CTRL + C, CTRL + \ or a hang-up: the game gives the terminal back, or, if it
+        // does not in time, this program puts the modes back itself.
+        status = 1;
+        ended = true;
+        lender.askBack();
+        lender.waitForClose(-1, kReturnWait);
+      }
+    }
   }
   // The game has put the modes back already when it gave the terminal back; setting them
   // again covers a game that ended without.

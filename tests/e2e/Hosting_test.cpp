@@ -487,6 +487,139 @@ INSTANTIATE_TEST_SUITE_P(Types, JoinedTerminalOfAGameThatDies,
                          });
 
 // The engine reads a joined terminal's size every step: nothing needs to pass it on.
+// Job control of the joining command under an interactive shell: CTRL + Z gives the
+// shell its terminal as it was (modes, main screen, cursor); SIGSTOP, which the
+// command cannot see coming, leaves it to the shell too; and after fg the game sets
+// its modes again and draws its screen whole, and keys reach it at once, unechoed.
+struct Stopping {
+  const char* name;
+  bool caught;  // CTRL + Z, against SIGSTOP
+};
+
+void PrintTo(const Stopping& stopping, std::ostream* out) { *out << stopping.name; }
+
+class JoinedTerminalStops : public JoinedTerminals, public testing::WithParamInterface<Stopping> {
+ protected:
+  // The modes of the terminal open in the pane, as stty shows them.
+  static std::string modesOf(e2e::Tmux& tmux) {
+    const std::string tty = tmux.format("#{pane_tty}");
+    std::string modes;
+    FILE* const out = popen(("stty -a -F " + shellQuote(tty) + " 2>&1").c_str(), "r");
+    if (out == nullptr) {
+      return modes;
+    }
+    char buffer[512];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, out)) > 0) {
+      modes.append(buffer, got);
+    }
+    pclose(out);
+    return modes;
+  }
+  // The join program's process whose standard input is the pane's terminal.
+  static pid_t joinPid(e2e::Tmux& tmux) {
+    std::error_code error;
+    const fs::path program = fs::canonical(e2e::joinBinary(), error);
+    const fs::path tty = tmux.format("#{pane_tty}");
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      std::error_code gone;
+      if (fs::read_symlink(entry.path() / "exe", gone) == program &&
+          fs::read_symlink(entry.path() / "fd" / "0", gone) == tty) {
+        return static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+      }
+    }
+    return -1;
+  }
+};
+
+TEST_P(JoinedTerminalStops, TheShellHasTheTerminalUntilFgAndThenTheGameDrawsItWhole) {
+  host();
+  const std::string home = e2e::makeTempDir("quazor-shell");
+  e2e::Tmux shell(90, 28);
+  shell.start("env PS1='shell> ' HISTFILE=/dev/null bash --norc --noprofile -i", home, "xterm-256color");
+  ASSERT_TRUE(shell.waitFor("shell>", kWait)) << shell.screen();
+  // The modes the shell runs its commands in.
+  shell.type("stty -a > before");
+  shell.keys({"Enter"});
+  ASSERT_TRUE(waitUntil([&] { return !readAll(home + "/before").empty(); }));
+  const std::string before = readAll(home + "/before");
+  ASSERT_NE(before.find(" icanon "), std::string::npos) << before;
+  shell.type(shellQuote(e2e::joinBinary()) + " " + shellQuote(socket_));
+  shell.keys({"Enter"});
+  ASSERT_TRUE(shell.waitFor(kTitlePrompt, kWait)) << shell.screen();
+  ASSERT_TRUE(waitUntil([&] { return countOf(log(), " joined as a player, TERM ") == 1; })) << log();
+
+  if (GetParam().caught) {
+    shell.keys({"C-z"});
+  } else {
+    const pid_t pid = joinPid(shell);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  }
+  ASSERT_TRUE(shell.waitFor("Stopped", kWait)) << shell.screen();
+  if (GetParam().caught) {
+    // The terminal as it was before the join, the shell's prompt on its own line.
+    EXPECT_TRUE(waitUntil([&] { return shell.format("#{alternate_on}") == "0"; })) << shell.screen();
+    EXPECT_EQ(shell.format("#{cursor_flag}"), "1");
+    EXPECT_EQ(shell.screen().find("SPACE"), std::string::npos) << shell.screen();
+    shell.type("stty -a > during");
+    shell.keys({"Enter"});
+    EXPECT_TRUE(waitUntil([&] { return !readAll(home + "/during").empty(); }));
+    EXPECT_EQ(readAll(home + "/during"), before);
+    // Continued in the background, it lets the terminal be and stops again.
+    shell.type("clear");
+    shell.keys({"Enter"});
+    ASSERT_TRUE(shell.waitForGone("Stopped", kWait)) << shell.screen();
+    shell.type("bg");
+    shell.keys({"Enter"});
+    // The shell's jobs tell the new stop (by SIGTTIN) from the first.
+    EXPECT_TRUE(waitUntil([&] {
+      shell.type("jobs -l > jobs");
+      shell.keys({"Enter"});
+      waitUntil([&] { return !readAll(home + "/jobs").empty(); }, 1000);
+      return readAll(home + "/jobs").find("Stopped (tty input)") != std::string::npos;
+    })) << readAll(home + "/jobs");
+    EXPECT_EQ(shell.format("#{alternate_on}"), "0");
+    EXPECT_EQ(shell.screen().find("SPACE"), std::string::npos) << shell.screen();
+  }
+  // Nobody left the game.
+  EXPECT_EQ(countOf(log(), " left the game"), 0) << log();
+  EXPECT_EQ(countOf(log(), " dropped: "), 0) << log();
+
+  shell.type("fg");
+  shell.keys({"Enter"});
+  // The game's screen drawn whole again over whatever the shell showed.
+  ASSERT_TRUE(shell.waitFor(kTitlePrompt, kWait)) << shell.screen();
+  EXPECT_TRUE(shell.waitForGone("shell>", kWait)) << shell.screen();
+  EXPECT_EQ(shell.format("#{alternate_on}"), "1");
+  EXPECT_EQ(shell.format("#{cursor_flag}"), "0");
+  const std::string during = modesOf(shell);
+  EXPECT_NE(during.find("-icanon"), std::string::npos) << during;
+  EXPECT_NE(during.find("-echo "), std::string::npos) << during;
+  // A key reaches the game without Enter and shows nothing of itself.
+  shell.keys({"Space"});
+  EXPECT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  shell.keys({"Up"});
+  EXPECT_TRUE(waitForKey(259, 1)) << log();
+  EXPECT_EQ(shell.screen().find("^["), std::string::npos) << shell.screen();
+
+  // q leaves as ever: the modes of before the join, and the shell's prompt.
+  shell.keys({"q"});
+  EXPECT_TRUE(shell.waitFor("shell>", kWait)) << shell.screen();
+  EXPECT_EQ(shell.format("#{alternate_on}"), "0");
+  EXPECT_EQ(shell.format("#{cursor_flag}"), "1");
+  shell.type("stty -a > after");
+  shell.keys({"Enter"});
+  EXPECT_TRUE(waitUntil([&] { return !readAll(home + "/after").empty(); }));
+  EXPECT_EQ(readAll(home + "/after"), before);
+  shell.type("exit");
+  shell.keys({"Enter"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, JoinedTerminalStops,
+                         testing::Values(Stopping{"CtrlZ", true}, Stopping{"Sigstop", false}),
+                         [](const testing::TestParamInfo<Stopping>& info) { return std::string(info.param.name); });
+
 TEST_F(JoinedTerminals, AJoinedTerminalsNewSizeReachesTheGame) {
   host();
   Terminal& friendly = join(90, 26, "xterm-256color");

@@ -425,6 +425,91 @@ TEST_F(Joined, TheGamesEndIsToldOnTheLinkOfEveryTerminalItGivesBack) {
   close(link[1]);
 }
 
+// Job control on the link: the stop byte gives the terminal's screen and modes back
+// and keeps it joined, drawing nothing and reading nothing; the continue byte sets the
+// game's modes and screen again and draws the frame whole; and the game's end while it
+// is stopped writes nothing more and leaves the modes to whoever has the terminal.
+TEST_F(Joined, AStoppedLenderGetsItsTerminalAsItWasAndAContinueDrawsItWhole) {
+  Pty pty(80, 24);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.watch(), &before), 0);
+  int link[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link), 0);
+  const int number = graphics_->addTerminal(pty.slave(), "xterm-256color", link[0]);
+  ASSERT_GT(number, 0);
+  const auto draw = [&] { graphics_->drawString(Position(1, 1), "STOPPABLE", ALIGN_LEFT, 1); };
+  ASSERT_TRUE(stepUntil([&] { return contains(pty.output(), "STOPPABLE"); }, draw));
+  pty.fresh();
+  const auto said = [&] {
+    std::string text;
+    char bytes[64];
+    for (ssize_t got; (got = recv(link[1], bytes, sizeof bytes, MSG_DONTWAIT)) > 0;) {
+      text.append(bytes, static_cast<size_t>(got));
+    }
+    return text;
+  };
+
+  const char stop = TERMINAL_LINK_STOP;
+  ASSERT_EQ(write(link[1], &stop, 1), 1);
+  std::string answer;
+  ASSERT_TRUE(stepUntil([&] { return !(answer += said()).empty(); }, draw));
+  EXPECT_EQ(answer, std::string(TERMINAL_REPLY_STOPPED) + "\n");
+  EXPECT_TRUE(graphics_->hasTerminal(number));
+  termios stopped{};
+  ASSERT_EQ(tcgetattr(pty.watch(), &stopped), 0);
+  EXPECT_EQ(stopped.c_lflag, before.c_lflag);
+  EXPECT_EQ(stopped.c_iflag, before.c_iflag);
+  const std::string left = pty.fresh();
+  EXPECT_TRUE(contains(left, "\x1b[?1049l")) << "off the alternate screen: " << left;
+  EXPECT_TRUE(contains(left, "\x1b[?25h")) << "cursor shown: " << left;
+  EXPECT_TRUE(contains(left, "1000l")) << "mouse reports off: " << left;
+
+  // Meanwhile the frames change and keys come: none reach it, none are taken.
+  recorder_->received.clear();
+  pty.type("a");
+  for (int step = 0; step < 5; ++step) {
+    graphics_->drawString(Position(1, 2), "CHANGED", ALIGN_LEFT, 1);
+    InputManager::getInstance().getInput();
+    graphics_->swapBuffers();
+  }
+  EXPECT_EQ(pty.fresh(), "a") << "only the terminal's own echo, in the modes it was given back";
+  EXPECT_FALSE(has(recorder_->received, "key " + std::to_string(number) + " 97"));
+
+  // A stop once stopped changes nothing but is answered too; the continue draws the
+  // unchanged text again.
+  const char again[2] = {TERMINAL_LINK_STOP, TERMINAL_LINK_CONTINUE};
+  ASSERT_EQ(write(link[1], again, 2), 2);
+  ASSERT_TRUE(stepUntil([&] { return contains(pty.output(), "STOPPABLE"); }, draw));
+  const std::string back = pty.fresh();
+  EXPECT_TRUE(contains(back, "\x1b[?1049h")) << "onto the alternate screen: " << back;
+  EXPECT_TRUE(contains(back, "\x1b[?25l")) << "cursor hidden: " << back;
+  EXPECT_TRUE(contains(back, "1000h")) << "mouse reports on: " << back;
+  EXPECT_EQ(said(), std::string(TERMINAL_REPLY_STOPPED) + "\n") << "one answer per stop";
+  termios playing{};
+  ASSERT_EQ(tcgetattr(pty.watch(), &playing), 0);
+  EXPECT_EQ(playing.c_lflag & (ECHO | ICANON), 0u);
+  // Keys are read again.
+  pty.type("b");
+  ASSERT_TRUE(stepUntil([&] { return has(recorder_->received, "key " + std::to_string(number) + " 98"); }));
+
+  // Stopped again, the game ends: nothing written, the modes left as they are.
+  ASSERT_EQ(write(link[1], &stop, 1), 1);
+  answer.clear();
+  ASSERT_TRUE(stepUntil([&] { return !(answer += said()).empty(); }));
+  EXPECT_EQ(answer, std::string(TERMINAL_REPLY_STOPPED) + "\n");
+  pty.fresh();
+  termios shells = before;
+  shells.c_lflag &= static_cast<tcflag_t>(~ECHO);
+  ASSERT_EQ(tcsetattr(pty.watch(), TCSANOW, &shells), 0);
+  graphics_->shutDown();
+  EXPECT_EQ(said(), std::string(TERMINAL_REPLY_GAME_OVER) + "\n" + TERMINAL_REPLY_GIVEN_BACK + "\n");
+  EXPECT_EQ(pty.fresh(), "");
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.watch(), &after), 0);
+  EXPECT_EQ(after.c_lflag, shells.c_lflag);
+  close(link[1]);
+}
+
 // A terminal whose reader has stopped (a stopped ssh client): the game goes on, the
 // terminal that reads keeps getting every frame, and the stopped one skips frames until
 // it is dropped. The wait before the drop is cut to a second here, the shortest that
