@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -201,33 +202,80 @@ void TerminalListener::poll() {
   }
 }
 
-void TerminalListener::accept() {
-  LogManager& log = LogManager::getInstance();
-  for (int taken = 0; taken < kAcceptsPerStep && static_cast<int>(waiting_.size()) < kWaitingMax; ++taken) {
+bool TerminalListener::take(Peer& peer, bool logging) {
+  while (true) {
     const int fd = accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
-      return;  // nothing more waiting (or a peer that gave up while queued)
+      return false;  // nothing more waiting (or a peer that gave up while queued)
     }
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) {
-      log.log(kCaller, "refused a peer whose user cannot be told");
+      if (logging) {
+        LogManager::getInstance().log(kCaller, "refused a peer whose user cannot be told");
+      }
       ::close(fd);
       continue;
     }
     if (credentials.uid != geteuid()) {
-      log.log(kCaller, "refused a peer of user %u (process %d): not this game's user",
-              static_cast<unsigned>(credentials.uid), static_cast<int>(credentials.pid));
+      if (logging) {
+        LogManager::getInstance().log(kCaller, "refused a peer of user %u (process %d): not this game's user",
+                                      static_cast<unsigned>(credentials.uid), static_cast<int>(credentials.pid));
+      }
       reply(fd, TERMINAL_REPLY_DENIED);
       ::close(fd);
       continue;
     }
-    Peer peer;
     peer.fd = fd;
     peer.pid = static_cast<int>(credentials.pid);
     peer.stepsLeft = requestSteps_;
+    return true;
+  }
+}
+
+void TerminalListener::accept() {
+  for (int taken = 0; taken < kAcceptsPerStep && static_cast<int>(waiting_.size()) < kWaitingMax; ++taken) {
+    Peer peer;
+    if (!take(peer, true)) {
+      return;
+    }
     waiting_.push_back(std::move(peer));
   }
+}
+
+void TerminalListener::hold() {
+  if (socket_ < 0) {
+    return;
+  }
+  for (size_t i = 0; i < waiting_.size();) {
+    if (hasLeft(waiting_[i], false)) {
+      close(waiting_[i]);
+      waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  while (static_cast<int>(waiting_.size()) < kWaitingMax) {
+    Peer peer;
+    if (!take(peer, false)) {
+      return;
+    }
+    reply(peer.fd, TERMINAL_REPLY_WAIT);
+    waiting_.push_back(std::move(peer));
+  }
+}
+
+bool TerminalListener::hasLeft(const Peer& peer, bool requestRead) {
+  pollfd entry{peer.fd, POLLRDHUP, 0};
+  if (::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+    return true;
+  }
+  if (!requestRead) {
+    return false;
+  }
+  // Anything after the request line is the peer asking for its terminal back.
+  char byte = 0;
+  return recv(peer.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
 }
 
 bool TerminalListener::read(Peer& peer) {
@@ -297,6 +345,13 @@ void TerminalListener::answer(Peer& peer) {
   }
   if (isatty(peer.tty) == 0) {
     refuse(peer, TERMINAL_REPLY_NOT_A_TERMINAL, "what was sent is no terminal");
+    return;
+  }
+  // A peer that waited for the game to start may have given up meanwhile: its terminal
+  // is its shell's again.
+  if (hasLeft(peer, true)) {
+    LogManager::getInstance().log(kCaller, "a peer (process %d) left before its request was answered", peer.pid);
+    close(peer);
     return;
   }
   GraphicsManager& graphics = GraphicsManager::getInstance();

@@ -58,6 +58,12 @@ class TerminalListener {
   /// every complete request, and drops peers whose time is up. Does nothing before a
   /// successful open().
   void poll();
+  /// Before the game runs: accepts new peers and tells each to wait, without reading
+  /// their requests, which poll() answers once the game runs; drops peers that have gone
+  /// meanwhile. Writes no log line. Does nothing before a successful open().
+  void hold();
+  /// The listening socket, for a wait on it (see hold()); -1 before a successful open().
+  int getDescriptor() const { return socket_; }
   /// Peers connected whose request has not been answered yet.
   int waitingCount() const { return static_cast<int>(waiting_.size()); }
 
@@ -71,6 +77,12 @@ class TerminalListener {
   };
 
   void accept();
+  // Takes one connection from the queue; false when none is waiting. A peer of another
+  // user is refused and closed here, and logged only when logging.
+  bool take(Peer& peer, bool logging);
+  // Whether the peer has closed its end; once its request is read, also whether it has
+  // asked for its terminal back.
+  static bool hasLeft(const Peer& peer, bool requestRead);
   // Reads what the peer has sent; true once it is done with (answered or dropped).
   bool read(Peer& peer);
   void answer(Peer& peer);

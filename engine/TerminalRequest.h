@@ -29,6 +29,9 @@ inline constexpr const char* TERMINAL_REPLY_NOT_A_TERMINAL = "not-a-terminal";
 inline constexpr const char* TERMINAL_REPLY_BAD_REQUEST = "bad-request";
 /// The peer runs as another user.
 inline constexpr const char* TERMINAL_REPLY_DENIED = "denied";
+/// Not an answer yet: the game has not started, and answers once it does. The peer
+/// keeps waiting for the answer that follows.
+inline constexpr const char* TERMINAL_REPLY_WAIT = "wait";
 /// Sent on the link once the terminal is given back whole (its screen restored and
 /// its modes set back), just before the link closes; a link that closes without it
 /// was dropped by a game that could not give the terminal back, or by one that died.

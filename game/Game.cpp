@@ -1,9 +1,10 @@
 // Program entry: reads the command line (see Launcher for what each option does before
 // a game starts), then brings the engine up, loads the sprites, creates the match
 // controller and hands control to the game loop, which runs until the process is
-// interrupted. A hosted game (quazor --host, or QUAZOR_HOST_SOCKET set for a game
-// started without arguments from the source tree) first binds its socket, so that other
-// terminals of the user can join it (see HostedGame).
+// interrupted. A hosted game listens at a socket, so that other terminals of the user
+// can join it (see HostedGame): quazor --host binds it before it prints the join line,
+// and a game started without arguments from the source tree binds the one that
+// QUAZOR_HOST_SOCKET names.
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,12 +100,15 @@ int main(int argc, char** argv) {
                  std::getenv("TERM"), GraphicsManager::terminalFault(std::getenv("TERM")));
     return 1;
   }
-  bool hostingFailed = false;
-  const char* socket =
-      launcher.socketFromEnvironment() ? std::getenv(kHostSocketVariable) : launcher.hostSocket().c_str();
-  std::unique_ptr<TerminalListener> listener = bindHostSocket(socket, hostingFailed);
-  if (hostingFailed) {
-    return 1;
+  // quazor --host has bound its socket already; a game from the source tree binds the
+  // one its variable names.
+  std::unique_ptr<TerminalListener> listener = launcher.takeListener();
+  if (!listener && launcher.socketFromEnvironment()) {
+    bool hostingFailed = false;
+    listener = bindHostSocket(std::getenv(kHostSocketVariable), hostingFailed);
+    if (hostingFailed) {
+      return 1;
+    }
   }
   Manager& game = GameManager::getInstance();
   LogManager::getInstance();

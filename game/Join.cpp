@@ -182,7 +182,22 @@ int main(int argc, char** argv) {
   }
   close(tty);
   std::string answer;
-  const TerminalLender::Waited answered = lender.waitForAnswer(wake[0], kAnswerWait, answer);
+  TerminalLender::Waited answered = lender.waitForAnswer(wake[0], kAnswerWait, answer);
+  if (answered == TerminalLender::Waited::READY && answer == TERMINAL_REPLY_WAIT) {
+    // The host has yet to press Enter: the game answers once it runs, however long that
+    // takes, and the game's screen follows this line.
+    std::printf("quazor: the host has yet to start the game; waiting for it (CTRL + C leaves)\n");
+    std::fflush(stdout);
+    do {
+      answered = lender.waitForAnswer(wake[0], kAnswerWait, answer);
+    } while (answered == TerminalLender::Waited::TIMED_OUT);
+    if (answered == TerminalLender::Waited::WOKEN) {
+      // The game has not taken the terminal: leaving closes the connection, and the game
+      // that starts later passes this terminal by.
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+      return 1;
+    }
+  }
   if (answered == TerminalLender::Waited::WOKEN) {
     lender.askBack();
     lender.waitForClose(-1, kReturnWait);

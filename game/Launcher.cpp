@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,15 +64,26 @@ std::string shellWord(const std::string& word) {
 }
 
 // Reads a line from the terminal a byte at a time, so that nothing typed after it is
-// taken from the game; false at the end of the input before a line feed.
-bool readLine() {
+// taken from the game; false at the end of the input before a line feed. Meanwhile the
+// listener tells every friend who joins to wait for the game.
+bool readLine(brimstack::TerminalListener& listener) {
   for (;;) {
+    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {listener.getDescriptor(), POLLIN, 0}};
+    // Now and then also for friends who gave up waiting, whose connections go.
+    const int ready = ::poll(waits, 2, 1000);
+    if (ready < 0 && errno != EINTR) {
+      return false;
+    }
+    listener.hold();
+    if (ready <= 0 || (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+      continue;
+    }
     char c = 0;
     const ssize_t got = read(STDIN_FILENO, &c, 1);
     if (got == 1 && c == '\n') {
       return true;
     }
-    if (got == 0 || (got < 0 && errno != EINTR)) {
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
       return false;
     }
   }
@@ -257,9 +269,22 @@ bool Launcher::host() {
     hosted.push_back(state + "/run/socket");
   }
   for (const std::string& path : hosted) {
-    if (probe({path})) {
+    if (path != socket && probe({path})) {
       return fail("a hosted game is already running; join it with quazor --join");
     }
+  }
+  // The socket listens from here on, so that a friend who joins while the player reads
+  // the join line waits for the game, and a second host is refused; a folder where no
+  // socket can be made is reported before the join line.
+  auto listener = std::make_unique<brimstack::TerminalListener>(socket);
+  switch (listener->open()) {
+    case brimstack::TerminalListener::Opened::BOUND:
+      break;
+    case brimstack::TerminalListener::Opened::TAKEN:
+      return fail("a hosted game is already running; join it with quazor --join");
+    case brimstack::TerminalListener::Opened::UNSAFE_FOLDER:
+    case brimstack::TerminalListener::Opened::FAILED:
+      return fail("cannot host the game: " + shownOnOneLine(listener->getError()));
   }
 
   // The friend's command: plain quazor when that is this command, else its full path.
@@ -273,12 +298,12 @@ bool Launcher::host() {
       "    %s --join\n"
       "\n",
       user.c_str(), user.c_str(), login::machineName().c_str(), joiner.c_str());
-  // The friend can only join once the game runs; the player starts it when ready.
+  // A friend may join already, and waits until the player starts the game.
   std::printf("Press Enter to start the game.\n");
   std::fflush(stdout);
-  if (!readLine()) {
+  if (!readLine(*listener)) {
     return fail("the game was not started");
   }
-  hostSocket_ = socket;
+  listener_ = std::move(listener);
   return true;
 }

@@ -8,8 +8,11 @@
 // the installed pictures there; a game that is not installed plays in the folder it was
 // started in, as it finds it.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <brimstack/TerminalListener.h>
 
 #include "CommandLine.h"
 #include "Installation.h"
@@ -23,8 +26,10 @@ class Launcher {
   // program ends here, with status(); lines for the player are printed already.
   [[nodiscard]] bool prepare();
   int status() const { return status_; }
-  // The socket the game listens on for other terminals, empty when it is not hosted.
-  const std::string& hostSocket() const { return hostSocket_; }
+  // The socket that the hosted game listens on for other terminals, bound since before
+  // the join line was printed, with the friends who joined before the game started
+  // waiting at it; null when the game is not hosted. The game takes it over.
+  std::unique_ptr<brimstack::TerminalListener> takeListener() { return std::move(listener_); }
   // Whether the game takes its socket from QUAZOR_HOST_SOCKET, as a game started
   // without arguments outside an installation does.
   bool socketFromEnvironment() const { return socketFromEnvironment_; }
@@ -41,7 +46,7 @@ class Launcher {
   const CommandLine& command_;
   const Installation& installation_;
   int status_ = 0;
-  std::string hostSocket_;
+  std::unique_ptr<brimstack::TerminalListener> listener_;
   bool socketFromEnvironment_ = false;
 };
 

@@ -480,6 +480,64 @@ TEST_F(TerminalListenerTest, APeerThatLeavesBeforeItsRequestIsForgotten) {
             1);
 }
 
+// Before the game runs, peers are told to wait and their requests kept; once it runs,
+// those still there are answered, and those that left or asked for their terminal back
+// meanwhile are passed by.
+TEST_F(TerminalListenerTest, PeersHeldBeforeTheGameRunsAreAnsweredOnceItDoes) {
+  const auto listener = listening();
+  const auto lend = [&](TerminalLender& lender, const Pty& pty) {
+    ASSERT_EQ(lender.connect(path_), TerminalLender::Connected::YES);
+    ASSERT_TRUE(lender.lend(pty.slave, TerminalRequest(false, "xterm-256color")));
+    listener->hold();
+    std::string answer;
+    ASSERT_EQ(lender.waitForAnswer(-1, 10000, answer), TerminalLender::Waited::READY);
+    EXPECT_EQ(answer, TERMINAL_REPLY_WAIT);
+  };
+  Pty staying;
+  Pty leaving;
+  Pty askingBack;
+  ASSERT_GE(staying.slave, 0);
+  ASSERT_GE(leaving.slave, 0);
+  ASSERT_GE(askingBack.slave, 0);
+  TerminalLender stays;
+  lend(stays, staying);
+  {
+    // Gone while the game has not started: dropped then, without a word.
+    Peer probe(path_);
+    ASSERT_TRUE(probe.connected());
+    listener->hold();
+    EXPECT_EQ(probe.received(), std::string(TERMINAL_REPLY_WAIT) + "\n");
+    EXPECT_EQ(listener->waitingCount(), 2);
+  }
+  listener->hold();
+  EXPECT_EQ(listener->waitingCount(), 1);
+  auto leaves = std::make_unique<TerminalLender>();
+  lend(*leaves, leaving);
+  TerminalLender asksBack;
+  lend(asksBack, askingBack);
+  ASSERT_TRUE(asksBack.askBack());
+  leaves.reset();
+  EXPECT_EQ(listener->waitingCount(), 3);
+
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  listener->poll();
+  std::string answer;
+  ASSERT_EQ(stays.waitForAnswer(-1, 10000, answer), TerminalLender::Waited::READY);
+  EXPECT_EQ(answer, TERMINAL_REPLY_OK);
+  EXPECT_EQ(asksBack.waitForAnswer(-1, 10000, answer), TerminalLender::Waited::CLOSED);
+  EXPECT_EQ(listener->waitingCount(), 0);
+  ASSERT_EQ(graphics.getTerminals().size(), 1U);
+  EXPECT_EQ(harness::countLogLines(kCaller, "a peer (process " + std::to_string(getpid()) +
+                                                ") left before its request was answered"),
+            2)
+      << harness::logText();
+  const std::string log = harness::logText();
+  EXPECT_EQ(log.find(" joined as a player"), log.rfind(" joined as a player")) << log;
+  EXPECT_NE(log.find("terminal " + std::to_string(graphics.getTerminals()[0]) + " joined as a player"),
+            std::string::npos)
+      << log;
+}
+
 // Four terminals play at most, the game's own among them, and eight more watch.
 TEST_F(TerminalListenerTest, RefusesTerminalsOnceEverySeatOfTheirRoleIsTaken) {
   GraphicsManager& graphics = GraphicsManager::getInstance();

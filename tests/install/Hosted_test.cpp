@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Installed.h"
@@ -34,6 +35,7 @@ using installed::shellQuote;
 
 const std::string kPressEnter = "Press Enter to start the game.";
 const std::string kMenuPrompt = "press SPACE to play";
+const std::string kNotStarted = "the host has yet to start the game";
 
 std::string modeOf(const std::string& path) {
   struct stat info {};
@@ -251,6 +253,84 @@ TEST_F(Hosting, HostingWhileAGameIsHostedFails) {
   // The hosted game plays on.
   hosting.tmux().keys({"Space"});
   EXPECT_TRUE(hosting.tmux().waitFor(kMenuPrompt, kWait)) << hosting.tmux().screen();
+}
+
+// The socket listens from the moment the join line is printed: a friend who joins
+// before the host presses Enter waits, past the join program's answer time, on a line
+// that says so, and gets the game once it starts; a second host is refused at once.
+TEST_F(Hosting, AFriendWhoJoinsBeforeTheHostStartsWaitsForTheGame) {
+  installed::Session hosting;
+  hosting.start(quazor("--host 2> " + shellQuote(errFile_)), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(hosting.tmux().waitFor(kPressEnter, kWait)) << hosting.tmux().screen();
+
+  std::string err;
+  EXPECT_EQ(inTerminal(quazor("--host"), err), 1);
+  EXPECT_EQ(err, "quazor: a hosted game is already running; join it with quazor --join\n");
+
+  installed::Session joining;
+  joining.start(quazor("--join", {"TERM=vt100"}), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(joining.tmux().waitFor(kNotStarted, kWait)) << joining.tmux().screen();
+  // Longer than the join program waits for an answer from a game that runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(11500));
+  EXPECT_EQ(joining.tmux().screen().find("did not answer"), std::string::npos) << joining.tmux().screen();
+  EXPECT_NE(joining.programPid(), 0);
+
+  hosting.tmux().keys({"Enter"});
+  ASSERT_TRUE(joining.waitForTitle(titlePicture())) << joining.tmux().screen();
+  EXPECT_EQ(e2e::countOf(log(), " joined as a player, TERM vt100 (process "), 1) << log();
+  joining.tmux().keys({"Space"});
+  EXPECT_TRUE(hosting.tmux().waitFor(kMenuPrompt, kWait)) << hosting.tmux().screen();
+  hosting.tmux().keys({"q"});
+  EXPECT_EQ(hosting.waitForStatus(), 0);
+  EXPECT_EQ(joining.waitForStatus(), 0);
+  EXPECT_EQ(installed::readFile(errFile_), "");
+  EXPECT_EQ(modeOf(socket()), "missing");
+}
+
+// A friend who gives up waiting with CTRL + C gets the shell back at once, and the game
+// that starts later takes nothing from that terminal.
+TEST_F(Hosting, AFriendWhoStopsWaitingIsLeftAlone) {
+  installed::Session hosting;
+  hosting.start(quazor("--host 2> " + shellQuote(errFile_)), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(hosting.tmux().waitFor(kPressEnter, kWait)) << hosting.tmux().screen();
+  installed::Session joining;
+  joining.start(quazor("--join", {"TERM=vt100"}), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(joining.tmux().waitFor(kNotStarted, kWait)) << joining.tmux().screen();
+  EXPECT_EQ(joining.interrupt(), 1);
+  hosting.tmux().keys({"Enter"});
+  ASSERT_TRUE(hosting.waitForTitle(titlePicture())) << hosting.tmux().screen();
+  hosting.tmux().keys({"Space"});
+  EXPECT_TRUE(hosting.tmux().waitFor(kMenuPrompt, kWait)) << hosting.tmux().screen();
+  EXPECT_EQ(joining.tmux().screen().find(installed::kTitlePrompt), std::string::npos) << joining.tmux().screen();
+  hosting.tmux().keys({"q"});
+  EXPECT_EQ(hosting.waitForStatus(), 0);
+  EXPECT_EQ(e2e::countOf(log(), " joined as a "), 0) << log();
+}
+
+// A socket folder where no socket can be made is reported before the join line, and
+// no game starts.
+TEST_F(Hosting, ASocketFolderWithoutRoomOrReadOnlyIsReportedFirst) {
+  const std::string folder = runtime_ + "/quazor";
+  for (const std::string options : {"mode=0700,ro", "mode=0700,nr_inodes=1"}) {
+    SCOPED_TRACE(options);
+    fs::create_directory(folder);
+    if (std::system(("mount -t tmpfs -o " + options + " quazor-test " + shellQuote(folder) + " 2>/dev/null").c_str()) !=
+        0) {
+      GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const std::string file = makeTempDir("quazor-err") + "/err";
+    installed::Session session;
+    session.start(quazor("--host 2> " + shellQuote(file)), makeTempDir("quazor-cwd"));
+    const int status = session.waitForStatus();
+    const std::string screen = session.tmux().screen();
+    const std::string err = installed::readFile(file);
+    EXPECT_EQ(std::system(("umount " + shellQuote(folder)).c_str()), 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.rfind("quazor: cannot host the game: ", 0), 0u) << err;
+    EXPECT_EQ(screen.find("--join"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(kPressEnter), std::string::npos) << screen;
+    EXPECT_EQ(log(), "") << "the game started";
+  }
 }
 
 // The game's own failure is the command's status, as without --host.

@@ -251,6 +251,30 @@ TEST_F(Inviting, AnInvitedKeyLogsInToTheHostedGameAndItsOwnCommandDoesNotRun) {
   }
 }
 
+// A guest who logs in while the host has yet to press Enter is told so, not that no
+// game is hosted, and gets the game once it starts.
+TEST_F(Inviting, AGuestWhoComesBeforeTheHostStartsWaitsForTheGame) {
+  const std::string key = makeKey("friend", "friend");
+  ASSERT_EQ(invite(key + ".pub").status, 0);
+  installed::Sshd sshd(keys_);
+  ASSERT_TRUE(sshd.running());
+  const std::string picture = prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt";
+
+  installed::Session hosting(90, 30);
+  hosting.start(quazor({"--host"}), makeTempDir("quazor-cwd"));
+  ASSERT_TRUE(hosting.tmux().waitFor("Press Enter to start the game.", kWait)) << hosting.tmux().screen();
+  installed::Session guest(80, 24);
+  guest.start("TERM=vt100 " + sshd.ssh(key, "-tt"), friends_);
+  ASSERT_TRUE(guest.tmux().waitFor("the host has yet to start the game", kWait)) << guest.tmux().screen()
+                                                                                 << sshd.log();
+  EXPECT_EQ(guest.tmux().screen().find("no game is hosted"), std::string::npos) << guest.tmux().screen();
+  hosting.tmux().keys({"Enter"});
+  ASSERT_TRUE(guest.waitForTitle(picture)) << guest.tmux().screen();
+  hosting.tmux().keys({"q"});
+  EXPECT_EQ(hosting.waitForStatus(), 0);
+  EXPECT_EQ(guest.waitForStatus(), 0) << guest.tmux().screen();
+}
+
 // The forced command names the installation where it is now: invited after a move, a
 // key runs the command at the new place.
 TEST_F(Inviting, AMovedInstallationInvitesWithItsNewPlace) {
