@@ -158,6 +158,15 @@ bool readKeyFile(const std::string& file, std::string& bytes, bool& tooLong) {
 
 }  // namespace
 
+std::optional<Invitation> named(const std::string& bytes, const std::string& name) {
+  for (const Invitation& invitation : in(bytes)) {
+    if (invitation.name == name) {
+      return invitation;
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<Invitation> in(const std::string& bytes) {
   std::vector<Invitation> found;
   const std::vector<std::string> lines = linesOf(bytes);
@@ -306,10 +315,8 @@ int invite(const std::string& file, const std::string& givenName, const std::str
   if (!keys.lock(error) || !keys.read(before, error)) {
     return fail(error);
   }
-  for (const Invitation& invitation : in(before)) {
-    if (invitation.name == name) {
-      return fail(name + " is already invited");
-    }
+  if (named(before, name)) {
+    return fail(name + " is already invited");
   }
   for (const std::vector<std::string>& line : fingerprintLines(before)) {
     if (line[1] == fingerprint) {
@@ -379,16 +386,15 @@ int uninvite(const std::string& name) {
   if (!keys.lock(error) || !keys.read(before, error)) {
     return fail(error);
   }
-  for (const Invitation& invitation : in(before)) {
-    if (invitation.name == name) {
-      if (!keys.replace(withoutLine(before, invitation.line), error)) {
-        return fail(error);
-      }
-      std::printf("%s is no longer invited.\n", name.c_str());
-      return 0;
-    }
+  const std::optional<Invitation> invitation = named(before, name);
+  if (!invitation) {
+    return fail(name + " is not invited");
   }
-  return fail(name + " is not invited");
+  if (!keys.replace(withoutLine(before, invitation->line), error)) {
+    return fail(error);
+  }
+  std::printf("%s is no longer invited.\n", name.c_str());
+  return 0;
 }
 
 }  // namespace invitations

@@ -15,6 +15,7 @@
 // command has no '"' and runs --guest, and its comment, NAME, is one plain word. Every
 // other line of the file is left as it is, byte for byte.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct Invitation {
 
 // The invitations among the lines of a keys file.
 std::vector<Invitation> in(const std::string& bytes);
+// The invitation of that name among them, if there is one.
+std::optional<Invitation> named(const std::string& bytes, const std::string& name);
 // The file with the line added at the end. A last line without its line feed stays the
 // last, as it is, so that taking the line out again gives back the file as it was.
 std::string withLine(const std::string& bytes, const std::string& line);
