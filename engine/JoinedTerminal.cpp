@@ -18,6 +18,7 @@
 #include "GraphicsManager.h"
 #include "InputManager.h"
 #include "TerminalRequest.h"
+#include "TerminalReset.h"
 
 namespace brimstack {
 
@@ -59,28 +60,6 @@ bool hasCapability(const char* value) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
 }
 
-// A sequence without its padding marks ("$<50>"), which ask for delays on slow serial
-// lines.
-std::string withoutPadding(const char* sequence) {
-  std::string bytes;
-  if (!hasCapability(sequence)) {
-    return bytes;
-  }
-  for (const char* c = sequence; *c != '\0'; ++c) {
-    if (c[0] == '$' && c[1] == '<') {
-      const char* end = c + 2;
-      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') {
-        ++end;
-      }
-      if (*end == '>') {
-        c = end;
-        continue;
-      }
-    }
-    bytes += *c;
-  }
-  return bytes;
-}
 
 // A byte shown in a cell of its own: as the own terminal shows it.
 chtype printable(char ch) {
@@ -241,7 +220,7 @@ void JoinedTerminal::enterGame() {
   backlog_ += caps.enter + caps.hide + caps.keypadOn;
   if (!caps.mouse.empty()) {
     backlog_ += caps.mouseSwitch.empty() ? std::string("\x1b[?1000h")
-                                         : withoutPadding(tiparm(caps.mouseSwitch.c_str(), 1));
+                                         : TerminalReset::withoutPadding(tiparm(caps.mouseSwitch.c_str(), 1));
   }
 }
 
@@ -251,7 +230,7 @@ std::unique_ptr<JoinedTerminal::Capabilities> JoinedTerminal::loadCapabilities()
   if (tigetflag("hc") > 0 || tigetflag("gn") > 0) {
     return caps;
   }
-  const auto string = [](const char* name) { return withoutPadding(tigetstr(name)); };
+  const auto string = [](const char* name) { return TerminalReset::withoutPadding(tigetstr(name)); };
   caps->enter = string("smcup");
   caps->leave = string("rmcup");
   caps->hide = string("civis");
@@ -394,7 +373,7 @@ void JoinedTerminal::moveTo(int x, int y) {
   if (x == cursorX_ && y == cursorY_) {
     return;
   }
-  backlog_ += withoutPadding(tiparm(caps_->move.c_str(), y, x));
+  backlog_ += TerminalReset::withoutPadding(tiparm(caps_->move.c_str(), y, x));
   cursorX_ = x;
   cursorY_ = y;
 }
@@ -420,8 +399,8 @@ void JoinedTerminal::setAttributes(std::uint32_t attributes) {
   const int pair = static_cast<int>(PAIR_NUMBER(bits));
   if (usesColor_ && pair > 0) {
     // Each colour on black, as the own terminal's colour pairs are.
-    backlog_ += withoutPadding(tiparm(caps_->foreground.c_str(), pair));
-    backlog_ += withoutPadding(tiparm(caps_->background.c_str(), COLOR_BLACK));
+    backlog_ += TerminalReset::withoutPadding(tiparm(caps_->foreground.c_str(), pair));
+    backlog_ += TerminalReset::withoutPadding(tiparm(caps_->background.c_str(), COLOR_BLACK));
   }
   current_ = attributes;
 }
@@ -540,11 +519,11 @@ bool JoinedTerminal::leaveGame() {
   // An unfinished frame's bytes go first, so that what follows is not cut into it.
   if (!caps.mouse.empty()) {
     backlog_ += caps.mouseSwitch.empty() ? std::string("\x1b[?1000l")
-                                         : withoutPadding(tiparm(caps.mouseSwitch.c_str(), 0));
+                                         : TerminalReset::withoutPadding(tiparm(caps.mouseSwitch.c_str(), 0));
   }
   backlog_ += caps.keypadOff + caps.plain + caps.original;
   if (alternateScreen_) {
-    backlog_ += withoutPadding(tiparm(caps.move.c_str(), screenRows_ - 1, 0)) + caps.show + caps.leave;
+    backlog_ += TerminalReset::withoutPadding(tiparm(caps.move.c_str(), screenRows_ - 1, 0)) + caps.show + caps.leave;
   } else {
     backlog_ += caps.clear + caps.show;
   }

@@ -12,14 +12,18 @@ namespace {
 
 bool hasCapability(const char* value) { return value != nullptr && value != reinterpret_cast<char*>(-1); }
 
-// A capability's text without its padding marks: the delays they ask for are for
-// hardware terminals, and written out they would show as text.
-std::string withoutPadding(const char* value) {
+}  // namespace
+
+// Padding marks are a '$<', a delay (digits, maybe a '.', then '*' or '/'), and a '>'.
+std::string TerminalReset::withoutPadding(const char* value) {
   std::string text;
+  if (!hasCapability(value)) {
+    return text;
+  }
   for (const char* at = value; *at != '\0'; ++at) {
     if (at[0] == '$' && at[1] == '<') {
       const char* end = at + 2;
-      while (*end != '\0' && *end != '>') {
+      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') {
         ++end;
       }
       if (*end == '>') {
@@ -31,8 +35,6 @@ std::string withoutPadding(const char* value) {
   }
   return text;
 }
-
-}  // namespace
 
 std::string TerminalReset::sequenceFor(const std::string& term) {
   // Loading an entry replaces the current one; this program runs no curses screen, and

@@ -19,6 +19,9 @@ class TerminalReset {
   /// Writes sequenceFor(term) to fd; what comes next starts on a clean line. False when
   /// the type has no entry or the write failed.
   [[nodiscard]] static bool reset(int fd, const std::string& term);
+  /// A terminfo string's text without its padding marks, which ask for delays on slow
+  /// serial lines and would show as text; empty for an absent or cancelled capability.
+  static std::string withoutPadding(const char* value);
 };
 
 }  // namespace brimstack
