@@ -14,6 +14,8 @@ inline constexpr const char* TERMINAL_PROTOCOL = "brimstack-terminal/1";
 inline constexpr int TERMINAL_REQUEST_MAX = 128;
 /// The longest terminal type a request may name.
 inline constexpr int TERMINAL_TYPE_MAX = 64;
+/// The longest tag a request may carry.
+inline constexpr int TERMINAL_TAG_MAX = 32;
 
 /// The one-line answers of a listener to a request. Each ends with a line feed on the
 /// wire.
@@ -60,31 +62,38 @@ inline constexpr char TERMINAL_LINK_CONTINUE = 'c';
 /// What a program that lends its terminal to a game asks for: the line it sends
 /// (beside the terminal's descriptor) over the game's socket, and its parsing. The line
 /// is "brimstack-terminal/1 ROLE TERM", ROLE "player" or "spectator", TERM a plain
-/// terminfo name (see isPlainTerminalType), one blank between the words.
+/// terminfo name (see isPlainTerminalType), one blank between the words. A lender that
+/// a go-between sent to the game adds a fourth word, the tag the go-between gave it
+/// (see isPlainTag), so that the game can tell the go-between which terminal is which.
 class TerminalRequest {
  public:
   /// A request for a terminal of the curses type term, to play or only to watch.
-  TerminalRequest(bool spectator, std::string term);
+  TerminalRequest(bool spectator, std::string term, std::string tag = std::string());
 
   /// Whether the terminal only watches: it takes no seat.
   bool isSpectator() const { return spectator_; }
   /// The terminal's curses type, as TERM names it.
   const std::string& getTerm() const { return term_; }
+  /// The request's tag; empty when it carries none.
+  const std::string& getTag() const { return tag_; }
 
   /// The request line, with its line feed.
   std::string format() const;
   /// The request in a line without its line feed; nothing for any line that format
-  /// would not write: another protocol, an unknown role, a type that is not plain,
-  /// extra words or blanks.
+  /// would not write: another protocol, an unknown role, a type or a tag that is not
+  /// plain, extra words or blanks.
   static std::optional<TerminalRequest> parse(const std::string& line);
   /// Whether text can name a terminfo entry and nothing else: 1 to TERMINAL_TYPE_MAX
   /// letters, digits and the characters . _ + - (no '/', which would name a file, no
   /// blank and no control character).
   static bool isPlainTerminalType(const std::string& text);
+  /// Whether text can be a tag: 1 to TERMINAL_TAG_MAX letters, digits, '-' and '_'.
+  static bool isPlainTag(const std::string& text);
 
  private:
   bool spectator_;
   std::string term_;
+  std::string tag_;
 };
 
 }  // namespace brimstack

@@ -20,6 +20,17 @@ TEST(TerminalRequest, FormatsTheLineThatParseReads) {
   }
 }
 
+TEST(TerminalRequest, CarriesATagWhenItHasOne) {
+  const TerminalRequest request(false, "vt100", "v17");
+  EXPECT_EQ(request.format(), "brimstack-terminal/1 player vt100 v17\n");
+  const std::optional<TerminalRequest> read = TerminalRequest::parse("brimstack-terminal/1 spectator vt100 room-2_a");
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->isSpectator());
+  EXPECT_EQ(read->getTerm(), "vt100");
+  EXPECT_EQ(read->getTag(), "room-2_a");
+  EXPECT_EQ(TerminalRequest::parse("brimstack-terminal/1 player vt100")->getTag(), "");
+}
+
 // Only what format writes is a request: a peer's line is outside input.
 TEST(TerminalRequest, RefusesEveryOtherLine) {
   const std::string longest(TERMINAL_TYPE_MAX, 'x');
@@ -43,7 +54,15 @@ TEST(TerminalRequest, RefusesEveryOtherLine) {
       {"control character", "brimstack-terminal/1 player vt\033100", false},
       {"a format", "brimstack-terminal/1 player %s%n", false},
       {"two blanks", "brimstack-terminal/1  player vt100", false},
-      {"extra word", "brimstack-terminal/1 player vt100 more", false},
+      {"a tag", "brimstack-terminal/1 player vt100 more", true},
+      {"longest tag", "brimstack-terminal/1 player vt100 " + std::string(TERMINAL_TAG_MAX, 't'), true},
+      {"tag too long", "brimstack-terminal/1 player vt100 " + std::string(TERMINAL_TAG_MAX + 1, 't'), false},
+      {"empty tag", "brimstack-terminal/1 player vt100 ", false},
+      {"a fifth word", "brimstack-terminal/1 player vt100 v1 more", false},
+      {"tag with a dot", "brimstack-terminal/1 player vt100 v.1", false},
+      {"tag with a slash", "brimstack-terminal/1 player vt100 ../x", false},
+      {"tag with a format", "brimstack-terminal/1 player vt100 %s", false},
+      {"tag with a control character", "brimstack-terminal/1 player vt100 v\0331", false},
       {"line feed kept", "brimstack-terminal/1 player vt100\n", false},
       {"carriage return", "brimstack-terminal/1 player vt100\r", false},
       {"byte zero", std::string("brimstack-terminal/1 player vt\0", 31) + "100", false},
