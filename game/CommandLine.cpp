@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "PostgresBoard.h"
+
 namespace {
 
 bool absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
@@ -25,6 +27,8 @@ CommandLine CommandLine::refused(const std::string& line) {
   command.refusal_ = line;
   return command;
 }
+
+bool CommandLine::takesBoardUrl(Mode mode) { return mode == Mode::BOARD || mode == Mode::FORGET; }
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   CommandLine command;
@@ -65,22 +69,54 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     return command;
   }
 
-  for (const std::string& argument : arguments) {
+  // --board-url URL may stand anywhere among the others; the rest is read without it.
+  std::vector<std::string> words;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "--board-url") {
+      words.push_back(arguments[i]);
+      continue;
+    }
+    if (!command.boardUrl_.empty()) {
+      return refused("--board-url is given twice; see quazor --help");
+    }
+    if (i + 1 == arguments.size() || !PostgresBoard::isUrl(arguments[i + 1])) {
+      return refused("--board-url takes the URL of a PostgreSQL database, postgresql://...; see quazor --help");
+    }
+    command.boardUrl_ = arguments[++i];
+  }
+  const std::string word = words.empty() ? std::string() : words[0];
+  if (word == "--forget") {
+    if (words.size() != 2) {
+      return refused("--forget takes the name of a visitor on the board; see quazor --help");
+    }
+    command.mode_ = Mode::FORGET;
+    command.values_ = {words[1]};
+    return command;
+  }
+
+  for (const std::string& argument : words) {
     if (argument != "-h" && argument != "--help" && argument != "--version" && argument != "--host" &&
-        argument != "--join" && argument != "--watch") {
+        argument != "--join" && argument != "--watch" && argument != "--board") {
       return refused("unknown argument '" + shownOnOneLine(argument) + "'; see quazor --help");
     }
   }
   // The first argument decides: --help and --version answer whatever follows them.
-  if (first == "-h" || first == "--help") {
+  if (word == "-h" || word == "--help") {
     command.mode_ = Mode::HELP;
-  } else if (first == "--version") {
+  } else if (word == "--version") {
     command.mode_ = Mode::VERSION;
-  } else if (first == "--host" || first == "--join" || first == "--watch") {
-    if (!rest.empty()) {
-      return refused(first + " takes no other argument; see quazor --help");
+  } else if (word == "--host" || word == "--join" || word == "--watch" || word == "--board") {
+    if (words.size() > 1) {
+      return refused(word + " takes no other argument; see quazor --help");
     }
-    command.mode_ = first == "--host" ? Mode::HOST : first == "--join" ? Mode::JOIN : Mode::WATCH;
+    command.mode_ = word == "--host"   ? Mode::HOST
+                    : word == "--join" ? Mode::JOIN
+                    : word == "--watch" ? Mode::WATCH
+                                        : Mode::BOARD;
+  }
+  if (!command.boardUrl_.empty() && command.mode_ != Mode::HELP && command.mode_ != Mode::VERSION &&
+      !takesBoardUrl(command.mode_)) {
+    return refused("--board-url goes with --board or --forget; see quazor --help");
   }
   return command;
 }

@@ -10,7 +10,7 @@
 
 class CommandLine {
  public:
-  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST };
+  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, BOARD, FORGET };
 
   // The arguments after the program's name.
   static CommandLine parse(const std::vector<std::string>& arguments);
@@ -21,14 +21,20 @@ class CommandLine {
   const std::string& refusal() const { return refusal_; }
   Mode mode() const { return mode_; }
   // The values of --invite (the key file, then the name, possibly empty), of --uninvite
-  // (the name) and of --guest (the state home, then the runtime folder when given).
+  // (the name), of --guest (the state home, then the runtime folder when given) and of
+  // --forget (the name).
   const std::vector<std::string>& values() const { return values_; }
+  // The PostgreSQL database of --board-url, empty for the SQLite file of the state folder.
+  const std::string& boardUrl() const { return boardUrl_; }
+  // Whether --board-url goes with the mode: the modes that use the board.
+  static bool takesBoardUrl(Mode mode);
 
  private:
   static CommandLine refused(const std::string& line);
 
   Mode mode_ = Mode::PLAY;
   std::vector<std::string> values_;
+  std::string boardUrl_;
   std::string refusal_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BoardCommands.h"
 #include "Invitations.h"
 #include "Login.h"
 #include "Programs.h"
@@ -25,6 +26,11 @@ constexpr const char* kLocaleVariables[] = {
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : value;
+}
+
+std::string workingFolder() {
+  char path[4096];
+  return getcwd(path, sizeof path) == nullptr ? std::string(".") : std::string(path);
 }
 
 bool inTerminal() { return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0; }
@@ -129,6 +135,12 @@ bool Launcher::prepare() {
         return fail("--host needs a terminal");
       }
       return enterStateFolder() && host();
+    case CommandLine::Mode::BOARD:
+      // In the folder the arcade works in: the state folder when installed, else here.
+      return enterStateFolder() && finish(boardCommands::show(command_.boardUrl(), workingFolder()));
+    case CommandLine::Mode::FORGET:
+      return enterStateFolder() &&
+             finish(boardCommands::forget(command_.values()[0], command_.boardUrl(), workingFolder()));
     case CommandLine::Mode::PLAY:
       if (!installation_.installed()) {
         // A game in the source tree plays as it always has.
