@@ -35,6 +35,9 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       {{"--uninvite", "--bogus"}, Mode::UNINVITE, {"--bogus"}},
       {{"--guest", "/home/me/.local/state"}, Mode::GUEST, {"/home/me/.local/state"}},
       {{"--guest", "/state", "/run/user/1000"}, Mode::GUEST, {"/state", "/run/user/1000"}},
+      {{"--board"}, Mode::BOARD, {}},
+      {{"--forget", "alice"}, Mode::FORGET, {"alice"}},
+      {{"--forget", "--bogus"}, Mode::FORGET, {"--bogus"}},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -50,10 +53,35 @@ struct Refused {
   std::string line;
 };
 
+// --board-url goes with the commands of the board, before or after them.
+TEST(CommandLine, TakesABoardUrlWithTheBoardsCommands) {
+  const std::string url = "postgresql://quazor@db.example.org/board";
+  const Accepted cases[] = {
+      {{"--board", "--board-url", url}, Mode::BOARD, {}},
+      {{"--board-url", url, "--board"}, Mode::BOARD, {}},
+      {{"--forget", "alice", "--board-url", url}, Mode::FORGET, {"alice"}},
+      {{"--board-url", url, "--forget", "alice"}, Mode::FORGET, {"alice"}},
+      {{"--help", "--board-url", url}, Mode::HELP, {}},
+  };
+  for (const Accepted& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine command = CommandLine::parse(c.arguments);
+    ASSERT_TRUE(command.accepted()) << command.refusal();
+    EXPECT_EQ(command.mode(), c.mode);
+    EXPECT_EQ(command.values(), c.values);
+    EXPECT_EQ(command.boardUrl(), url);
+  }
+  EXPECT_EQ(CommandLine::parse({"--board"}).boardUrl(), "") << "the state folder's SQLite file";
+  EXPECT_TRUE(CommandLine::takesBoardUrl(Mode::BOARD));
+  EXPECT_FALSE(CommandLine::takesBoardUrl(Mode::PLAY));
+}
+
 TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string invite = "--invite takes a public key file and, optionally, a name; see quazor --help";
   const std::string uninvite = "--uninvite takes the name of an invited friend; see quazor --help";
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
+  const std::string forget = "--forget takes the name of a visitor on the board; see quazor --help";
+  const std::string url = "--board-url takes the URL of a PostgreSQL database, postgresql://...; see quazor --help";
   const Refused cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'; see quazor --help"},
       {{"-x"}, "unknown argument '-x'; see quazor --help"},
@@ -81,6 +109,17 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--guest", "/state", "relative/runtime"}, guest},
       {{"--guest", "/state", ""}, guest},
       {{"--guest", "/state", "/runtime", "/more"}, guest},
+      {{"--board", "alice"}, "unknown argument 'alice'; see quazor --help"},
+      {{"--forget"}, forget},
+      {{"--forget", "alice", "bob"}, forget},
+      {{"--board", "--board-url"}, url},
+      {{"--board", "--board-url", "board.sqlite"}, url},
+      {{"--board", "--board-url", "host=db dbname=board"}, url},
+      {{"--board", "--board-url", "postgresql://a", "--board-url", "postgresql://b"},
+       "--board-url is given twice; see quazor --help"},
+      {{"--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
+      {{"--host", "--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
+      {{"--board", "--host"}, "--board takes no other argument; see quazor --help"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
