@@ -25,12 +25,17 @@ constexpr const char* kRollback = "ROLLBACK";
 constexpr const char* kTop =
     "SELECT name, wins, matches, draws, best_run FROM quazor_board WHERE matches > 0 "
     "ORDER BY wins DESC, draws DESC, matches ASC, folded ASC LIMIT CAST($1 AS INTEGER)";
-// The visitors ahead of this one in the order of kTop.
+// The visitors ahead of this one in the order of kTop, counted as four ranges of the
+// board's index: more wins; as many wins and more draws; then fewer matches; then an
+// earlier name.
 constexpr const char* kStanding =
     "SELECT v.name, v.wins, v.matches, v.draws, v.best_run, "
-    "(SELECT count(*) FROM quazor_board p WHERE p.matches > 0 AND (p.wins > v.wins OR (p.wins = v.wins AND "
-    "(p.draws > v.draws OR (p.draws = v.draws AND (p.matches < v.matches OR (p.matches = v.matches AND "
-    "p.folded < v.folded))))))) "
+    "(SELECT count(*) FROM quazor_board p WHERE p.wins > v.wins) + "
+    "(SELECT count(*) FROM quazor_board p WHERE p.wins = v.wins AND p.draws > v.draws AND p.matches > 0) + "
+    "(SELECT count(*) FROM quazor_board p WHERE p.wins = v.wins AND p.draws = v.draws AND p.matches < v.matches "
+    "AND p.matches > 0) + "
+    "(SELECT count(*) FROM quazor_board p WHERE p.wins = v.wins AND p.draws = v.draws AND p.matches = v.matches "
+    "AND p.folded < v.folded AND p.matches > 0) "
     "FROM quazor_board v WHERE v.fingerprint = $1";
 constexpr const char* kForget = "DELETE FROM quazor_board WHERE folded = $1";
 

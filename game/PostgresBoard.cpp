@@ -13,6 +13,9 @@ constexpr const char* kCreate =
     "fingerprint TEXT PRIMARY KEY, name TEXT NOT NULL, folded TEXT COLLATE \"C\" NOT NULL UNIQUE, "
     "matches BIGINT NOT NULL DEFAULT 0, wins BIGINT NOT NULL DEFAULT 0, draws BIGINT NOT NULL DEFAULT 0, "
     "run BIGINT NOT NULL DEFAULT 0, best_run BIGINT NOT NULL DEFAULT 0)";
+// The board's order, so that the top needs no sort of every visitor.
+constexpr const char* kCreateOrder =
+    "CREATE INDEX IF NOT EXISTS quazor_board_order ON quazor_board (wins DESC, draws DESC, matches, folded)";
 
 // The notices of the server ("relation already exists, skipping") are nobody's concern.
 void ignoreNotice(void*, const char*) {}
@@ -89,7 +92,7 @@ bool PostgresBoard::connect() {
     failWith(PQerrorMessage(connection_));
     return false;
   }
-  return execute(kCreate, {}, nullptr, nullptr);
+  return execute(kCreate, {}, nullptr, nullptr) && execute(kCreateOrder, {}, nullptr, nullptr);
 }
 
 void PostgresBoard::disconnect() {

@@ -15,6 +15,9 @@ constexpr const char* kCreate =
     "fingerprint TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL UNIQUE, "
     "matches INTEGER NOT NULL DEFAULT 0, wins INTEGER NOT NULL DEFAULT 0, draws INTEGER NOT NULL DEFAULT 0, "
     "run INTEGER NOT NULL DEFAULT 0, best_run INTEGER NOT NULL DEFAULT 0)";
+// The board's order, so that the top needs no sort of every visitor.
+constexpr const char* kCreateOrder =
+    "CREATE INDEX IF NOT EXISTS quazor_board_order ON quazor_board (wins DESC, draws DESC, matches, folded)";
 
 // SQLite numbers "?N" parameters as written; the shared statements write them "$N".
 std::string withSqliteParameters(const char* sql) {
@@ -63,7 +66,8 @@ bool SqliteBoard::connect() {
   // committed, a loss of power at most the last commits, and never the database.
   std::vector<Row> mode;
   if (!execute("PRAGMA journal_mode=WAL", {}, &mode, nullptr) ||
-      !execute("PRAGMA synchronous=NORMAL", {}, nullptr, nullptr) || !execute(kCreate, {}, nullptr, nullptr)) {
+      !execute("PRAGMA synchronous=NORMAL", {}, nullptr, nullptr) || !execute(kCreate, {}, nullptr, nullptr) ||
+      !execute(kCreateOrder, {}, nullptr, nullptr)) {
     return false;
   }
   if (mode.empty() || mode[0].empty() || mode[0][0] != "wal") {
