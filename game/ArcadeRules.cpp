@@ -43,35 +43,29 @@ bool ArcadeRules::everyoneReady() const {
 
 std::pair<int, int> ArcadeRules::roomSize() const {
   const GraphicsManager& graphics = GraphicsManager::getInstance();
-  const std::vector<int> players = seated();
-  if (!players.empty()) {
-    std::optional<std::pair<int, int>> smallest;
-    for (const int terminal : players) {
-      const int w = graphics.getHorizontal(terminal);
-      const int h = graphics.getVertical(terminal);
-      if (!MatchSetup::roomFor(kEverySeat, w, h)) {
-        continue;
-      }
-      smallest = smallest ? std::make_pair(std::min(smallest->first, w), std::min(smallest->second, h))
-                          : std::make_pair(w, h);
-    }
-    // The narrowest of one terminal and the lowest of another may, together, leave no
-    // room where each alone has it.
-    if (!smallest || !MatchSetup::roomFor(kEverySeat, smallest->first, smallest->second)) {
-      return fourBikes;
-    }
-    return *smallest;
+  std::vector<int> terminals = seated();
+  if (terminals.empty()) {
+    terminals = graphics.getTerminals();
   }
-  const std::vector<int> joined = graphics.getTerminals();
-  if (joined.empty()) {
+  if (terminals.empty()) {
     return {graphics.getHorizontal(0), graphics.getVertical(0)};
   }
-  std::pair<int, int> smallest = {graphics.getHorizontal(joined.front()), graphics.getVertical(joined.front())};
-  for (const int terminal : joined) {
-    smallest.first = std::min(smallest.first, graphics.getHorizontal(terminal));
-    smallest.second = std::min(smallest.second, graphics.getVertical(terminal));
+  std::optional<std::pair<int, int>> smallest;
+  for (const int terminal : terminals) {
+    const int w = graphics.getHorizontal(terminal);
+    const int h = graphics.getVertical(terminal);
+    if (!MatchSetup::roomFor(kEverySeat, w, h)) {
+      continue;
+    }
+    smallest = smallest ? std::make_pair(std::min(smallest->first, w), std::min(smallest->second, h))
+                        : std::make_pair(w, h);
   }
-  return smallest;
+  // The narrowest of one terminal and the lowest of another may, together, leave no
+  // room where each alone has it.
+  if (!smallest || !MatchSetup::roomFor(kEverySeat, smallest->first, smallest->second)) {
+    return fourBikes;
+  }
+  return *smallest;
 }
 
 int ArcadeRules::key(MenuControl& control, int terminal, int key) {

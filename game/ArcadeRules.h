@@ -55,7 +55,7 @@ class ArcadeRules {
   // seated terminals that have room for a match of four bikes. A seated terminal too
   // small for that does not shrink the room (it is told how large to make it); with no
   // seated terminal that has room, the smallest size that has. With nobody seated, the
-  // smallest joined terminal's, or the own terminal's where none has joined.
+  // same of the watchers, or the own terminal's size where nobody has joined.
   std::pair<int, int> roomSize() const;
 
   int getRoom() const { return room; }

@@ -286,6 +286,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ArenaCase{"OnlyATinyWindow", {80, 24}, {{3, 3}}, {}, {0, 0}}),
     [](const testing::TestParamInfo<ArenaCase>& info) { return std::string(info.param.name); });
 
+// With nobody seated, the waiting screen has the size of the smallest watcher with room
+// for a match, and the own terminal's only while nobody has joined.
+TEST_F(Room, TheWaitingScreenFitsTheWatchersAndATinyOneDoesNotShrinkIt) {
+  open(60, 20);
+  tick();
+  EXPECT_EQ(control().getScreenWidth(), 60);
+  EXPECT_EQ(control().getScreenHeight(), 20);
+  Visitor& watcher = watch(70, 22);
+  watch(3, 3);
+  tick();
+  EXPECT_EQ(control().getScreenWidth(), 70);
+  EXPECT_EQ(control().getScreenHeight(), 22);
+  show();
+  EXPECT_EQ(watcher.screen.line(11).substr(26, 19), "waiting for players");
+  EXPECT_EQ(watcher.screen.line(0).substr(53, 16), "you are watching");
+}
+
 // --- keys -----------------------------------------------------------------------------------
 
 TEST_F(Room, SpaceFromEverySeatedPlayerStartsTheMatchAtOnceAndFromSomeDoesNot) {
