@@ -434,6 +434,16 @@ bool GraphicsManager::isSpectator(int terminal) const {
   return joined != nullptr && joined->isSpectator();
 }
 
+bool GraphicsManager::makeSpectator(int terminal) {
+  JoinedTerminal* const joined = getJoined(terminal);
+  if (joined == nullptr || joined->isSpectator()) {
+    return false;
+  }
+  joined->becomeSpectator();
+  LogManager::getInstance().log("GraphicsManager::makeSpectator()", "terminal %i watches from now on", terminal);
+  return true;
+}
+
 bool GraphicsManager::usesColor(int terminal) const {
   if (terminal == 0) {
     return usesColor_;

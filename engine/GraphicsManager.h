@@ -148,6 +148,10 @@ class GraphicsManager : public Manager {
   /// Whether the terminal was added as a spectator; false for terminal 0 and unknown
   /// numbers.
   bool isSpectator(int terminal) const;
+  /// A joined player goes on watching: from now on it is a spectator in every way, its
+  /// size no longer counts and the listener counts it among the spectators. False for
+  /// terminal 0, unknown numbers and spectators already.
+  bool makeSpectator(int terminal);
   /// Whether the terminal's cells carry colour pairs: terminal 0's is usesColor(); a
   /// joined terminal's is decided by its type's capabilities alone. False for unknown
   /// numbers.

@@ -61,6 +61,8 @@ class JoinedTerminal {
   const std::string& getType() const { return type_; }
   /// Whether it only watches: its size never counts for the game's sizes.
   bool isSpectator() const { return spectator_; }
+  /// A player that goes on watching from now on (the game's rules moved it there).
+  void becomeSpectator() { spectator_ = true; }
   /// Its size in columns and rows, as the terminal last reported it.
   ///@{
   int getHorizontal() const { return columns_; }

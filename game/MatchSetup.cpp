@@ -176,7 +176,11 @@ std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, P
     const int color = colors::PARTICIPANT_COLORS[index];
     Bike* bike = nullptr;
     const bool joined = seats != nullptr && seats->getJoined(start.participant);
-    if (start.participant == Participant::PLAYER1 || start.participant == Participant::PLAYER2 || joined) {
+    // In a room of the arcade nobody plays from the own terminal: every seat nobody
+    // holds is a computer bike's, the players' seats too.
+    const bool ownPlayer = (seats == nullptr || !seats->isRoom()) &&
+                           (start.participant == Participant::PLAYER1 || start.participant == Participant::PLAYER2);
+    if (ownPlayer || joined) {
       BikePlayer* const player =
           new BikePlayer(start.heading, color, cell, wallLength, static_cast<Player>(index), kBikeSpeed);
       player->setSeats(seats);

@@ -44,7 +44,8 @@ class MatchSetup {
   // Creates the bikes of the enabled participants (indexed by Participant) with walls of
   // that length, in the order of their keys, and returns those that got a start. With
   // seats, the players' bikes follow them, and a joined terminal's seat of bike 3 or 4
-  // makes that a player's bike in place of the computer's.
+  // makes that a player's bike in place of the computer's; in a room of the arcade, a
+  // seat nobody holds is a computer bike's, whichever it is.
   std::vector<Started> placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength,
                                   const Seats* seats = nullptr);
   // The border walls on the arena's outermost rows and columns, walls that never fade.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
+#include "ArcadeRules.h"
 #include "Bike.h"
 #include "BikeArt.h"
 #include "BikeLook.h"
@@ -63,10 +65,16 @@ MenuControl::MenuControl() {
   registerInterest(BIKE_DESTROY_EVENT);
 }
 
+MenuControl::~MenuControl() = default;
+
 void MenuControl::readScreenSize() {
   const GraphicsManager& graphics = GraphicsManager::getInstance();
-  screenWidth = graphics.getHorizontal();
-  screenHeight = graphics.getVertical();
+  if (arcade) {
+    std::tie(screenWidth, screenHeight) = arcade->roomSize();
+  } else {
+    screenWidth = graphics.getHorizontal();
+    screenHeight = graphics.getVertical();
+  }
   placePicture();
 }
 
@@ -174,6 +182,9 @@ int MenuControl::eventHandler(Event* event) {
         return 0;
       }
     }
+    if (arcade) {
+      return arcade->key(*this, keyboard->getTerminal(), key);
+    }
     if (state == GAME) {
       // Also the resize that curses reports as a key: the match stops before its bikes
       // take another step off the screen.
@@ -271,13 +282,15 @@ int MenuControl::eventHandler(Event* event) {
     if (screenWidth != oldWidth || screenHeight != oldHeight) {
       placeTitleArt();
     }
-    if (state == SCREEN_ERROR && !screenTooLarge()) {
+    if (state == SCREEN_ERROR && !screenTooLarge() && !arcade) {
       changeState(TITLE);
     }
     if (startRefused && MatchSetup::roomFor(getEnabled(), screenWidth, screenHeight)) {
       startRefused = false;
     }
-    if (state == GAME && !paused && !matchFits()) {
+    // A room pauses for nobody: a terminal too small for its match is told the size it
+    // needs, and the next match is laid out for the terminals as they are then.
+    if (state == GAME && !paused && !matchFits() && !arcade) {
       pause("Match paused: the terminal is smaller than the match");
     }
     if (--blinkCounter <= 0) {
@@ -292,6 +305,9 @@ int MenuControl::eventHandler(Event* event) {
         score.addDraw();
       }
       changeState(GAME_OVER);
+    }
+    if (arcade) {
+      arcade->step(*this);
     }
     return 0;
   }
@@ -326,6 +342,22 @@ void MenuControl::handlePlayerDeath(int color, std::int64_t bike) {
   result.nameWinner();
   matchEnding = true;
   result.setDecidingUpdate(true);
+}
+
+void MenuControl::setArcade(int room) {
+  if (arcade) {
+    return;
+  }
+  roomSeats = new Seats(Seats::Kind::ROOM);  // the world owns it
+  setSeats(roomSeats);
+  arcade = std::make_unique<ArcadeRules>(room, *roomSeats);
+  // Every seat rides in every match: a player's bike or a computer bike.
+  player1Enabled = true;
+  player2Enabled = true;
+  bot1Enabled = true;
+  bot2Enabled = true;
+  changeState(MENU);
+  readScreenSize();
 }
 
 void MenuControl::setSeats(const Seats* newSeats) {
@@ -458,6 +490,10 @@ void MenuControl::setupRoom() {
 void MenuControl::setupWalls() { MatchSetup(arena).layBorder(); }
 
 void MenuControl::draw() {
+  if (arcade) {
+    arcade->draw(*this);
+    return;
+  }
   switch (state) {
     case MENU:
       menuScreen.draw(*this);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "screens/TooSmallScreen.h"
 #include "screens/WatchScreen.h"
 
+class ArcadeRules;
 class Seats;
 
 enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 4 };
@@ -35,6 +37,7 @@ enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 
 class MenuControl : public brimstack::Object {
  public:
   MenuControl();
+  ~MenuControl() override;
 
   void changeState(State state);
   std::string checkState() const;
@@ -68,6 +71,13 @@ class MenuControl : public brimstack::Object {
   // that leaves mid-match loses its bike as in a crash.
   void setSeats(const Seats* seats);
   const Seats* getSeats() const { return seats; }
+  // Plays by the arcade's rules as room N (see ArcadeRules), in place of the title and
+  // the menu: the controller makes the room's seats itself, so a room calls this, once
+  // before the loop runs, instead of setSeats. Without it nothing of them applies.
+  void setArcade(int room);
+  // The room's rules and seats; null in any other game.
+  const ArcadeRules* getArcade() const { return arcade.get(); }
+  Seats* getRoomSeats() const { return roomSeats; }
 
   // The terminal's size as the controller last read it, the arena of the running (or
   // last) match, and the terminal size that shows that arena whole.
@@ -139,6 +149,8 @@ class MenuControl : public brimstack::Object {
   int matchHeight = 0;
   Score score;
   const Seats* seats = nullptr;
+  std::unique_ptr<ArcadeRules> arcade;
+  Seats* roomSeats = nullptr;
   // The joined terminal each seat was switched on for (-1: none), and whether the seat
   // was on before.
   std::array<int, PARTICIPANT_COUNT> switchedOnFor = {-1, -1, -1, -1};

@@ -4,12 +4,18 @@
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
 
+#include <iterator>
+#include <vector>
+
 using namespace brimstack;
 
 namespace {
 
 // The seats a joined terminal may take, in the order it takes them.
 constexpr Participant kJoinableSeats[] = {Participant::PLAYER2, Participant::BOT1, Participant::BOT2};
+// In a room of the arcade, every seat.
+constexpr Participant kRoomSeats[] = {Participant::PLAYER1, Participant::PLAYER2, Participant::BOT1,
+                                      Participant::BOT2};
 
 constexpr const char* kSeatNames[] = {"Player1", "Player2", "Player3", "Player4"};
 constexpr const char* kComputerNames[] = {"Player1", "Player2", "Bot1", "Bot2"};
@@ -18,7 +24,7 @@ std::size_t indexOf(Participant participant) { return static_cast<std::size_t>(p
 
 }  // namespace
 
-Seats::Seats() {
+Seats::Seats(Kind kind) : kind(kind) {
   setType("seats");
   setSolidState(INTANGIBLE);
   registerInterest(TERMINAL_EVENT);
@@ -41,7 +47,13 @@ void Seats::take(int terminal) {
   if (terminal <= 0 || seatOf(terminal) || GraphicsManager::getInstance().isSpectator(terminal)) {
     return;
   }
-  for (const Participant seat : kJoinableSeats) {
+  const auto takeable = [this]() -> std::vector<Participant> {
+    if (isRoom()) {
+      return {std::begin(kRoomSeats), std::end(kRoomSeats)};
+    }
+    return {std::begin(kJoinableSeats), std::end(kJoinableSeats)};
+  };
+  for (const Participant seat : takeable()) {
     int& holder = joined[indexOf(seat)];
     if (holder < 0) {
       holder = terminal;
@@ -73,7 +85,7 @@ std::optional<int> Seats::getJoined(Participant participant) const {
 }
 
 std::optional<Participant> Seats::seatOf(int terminal) const {
-  if (terminal == 0) {
+  if (terminal == 0 && !isRoom()) {
     return Participant::PLAYER1;
   }
   for (std::size_t i = 0; i < joined.size(); ++i) {
@@ -88,7 +100,7 @@ std::optional<int> Seats::steererOf(Participant participant) const {
   if (const std::optional<int> holder = getJoined(participant)) {
     return holder;
   }
-  if (participant == Participant::PLAYER1 || participant == Participant::PLAYER2) {
+  if (!isRoom() && (participant == Participant::PLAYER1 || participant == Participant::PLAYER2)) {
     return 0;
   }
   return std::nullopt;
@@ -116,4 +128,23 @@ std::string Seats::terminalName(int terminal) const {
     return kSeatNames[indexOf(*seat)];
   }
   return "terminal " + std::to_string(terminal);
+}
+
+bool Seats::moveToWatching(int terminal) {
+  const std::optional<Participant> seat = terminal > 0 ? seatOf(terminal) : std::nullopt;
+  if (!seat) {
+    return false;
+  }
+  joined[indexOf(*seat)] = -1;
+  LogManager::getInstance().log("Seats::moveToWatching", "Terminal %i leaves the seat of %s and watches", terminal,
+                                kSeatNames[indexOf(*seat)]);
+  GraphicsManager::getInstance().makeSpectator(terminal);
+  movedToWatching.push_back(terminal);
+  return true;
+}
+
+std::vector<int> Seats::takeMovedToWatching() {
+  std::vector<int> moved;
+  moved.swap(movedToWatching);
+  return moved;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <brimstack/Object.h>
 #include "Score.h"
@@ -15,9 +16,15 @@
 // bikes 3 and 4 are computer bikes while no terminal holds them. A terminal that leaves
 // frees its seat. Spectators take none. Made only for a hosted game: a game that nobody
 // can join has none, and runs as if every seat were the own terminal's.
+//
+// A room of the arcade has seats of its own kind (Kind::ROOM): the own terminal holds
+// none, a joined player takes the first free seat of all four, and a seat nobody holds
+// is a computer bike's; a seated player can be moved to watching, which frees the seat.
 class Seats : public brimstack::Object {
  public:
-  Seats();
+  enum class Kind { HOSTED, ROOM };
+
+  explicit Seats(Kind kind = Kind::HOSTED);
 
   int eventHandler(brimstack::Event* event) override;
 
@@ -38,12 +45,21 @@ class Seats : public brimstack::Object {
   // the seat's name for a joined player ("Player3"), "terminal N" for any other.
   std::string terminalName(int terminal) const;
 
+  bool isRoom() const { return kind == Kind::ROOM; }
+  // In a room: the seated terminal goes on watching (a spectator from then on) and its
+  // seat is free; false, and nothing changed, for a terminal without a seat.
+  bool moveToWatching(int terminal);
+  // The terminals moved to watching since the last call, oldest first.
+  std::vector<int> takeMovedToWatching();
+
  private:
   void take(int terminal);
   void leave(int terminal);
 
   // The joined terminal of each seat, indexed by Participant; -1 for none.
   std::array<int, PARTICIPANT_COUNT> joined = {-1, -1, -1, -1};
+  Kind kind;
+  std::vector<int> movedToWatching;
 };
 
 #endif

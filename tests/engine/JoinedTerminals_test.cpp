@@ -40,6 +40,7 @@
 #include <brimstack/TerminalRequest.h>
 #include "Harness.h"
 #include "Pty.h"
+#include "ScreenModel.h"
 
 using namespace brimstack;
 
@@ -129,6 +130,30 @@ TEST_F(Joined, EveryTerminalGetsTheFramesAndSizesAreTheSmallestOfThePlayers) {
                                       "joined " + std::to_string(third)}));
   EXPECT_EQ(harness::countLogLines("GraphicsManager::addTerminal()",
                                    "terminal " + std::to_string(second) + " joined: type \"vt100\", 60 x 20"),
+            1);
+}
+
+// A player made a spectator stays joined, and from then on counts as one: its size no
+// longer shrinks the game's, and a second call, terminal 0 and unknown numbers change
+// nothing.
+TEST_F(Joined, APlayerMadeASpectatorStaysAndItsSizeNoLongerCounts) {
+  Pty small(40, 12);
+  Pty large(100, 30);
+  const int player = graphics_->addTerminal(small.slave(), "xterm-256color");
+  const int other = graphics_->addTerminal(large.slave(), "xterm-256color");
+  ASSERT_GT(other, player);
+  ASSERT_EQ(graphics_->getHorizontal(), 40);
+  EXPECT_FALSE(graphics_->makeSpectator(0));
+  EXPECT_FALSE(graphics_->makeSpectator(other + 1));
+  EXPECT_TRUE(graphics_->makeSpectator(player));
+  EXPECT_FALSE(graphics_->makeSpectator(player)) << "made a spectator twice";
+  EXPECT_TRUE(graphics_->isSpectator(player));
+  EXPECT_TRUE(graphics_->hasTerminal(player));
+  EXPECT_FALSE(graphics_->isSpectator(other));
+  EXPECT_EQ(graphics_->getHorizontal(), 80) << "the spectator's 40 columns still count";
+  EXPECT_EQ(graphics_->getVertical(), 24);
+  EXPECT_EQ(harness::countLogLines("GraphicsManager::makeSpectator()",
+                                   "terminal " + std::to_string(player) + " watches from now on"),
             1);
 }
 
@@ -920,92 +945,6 @@ TEST(JoinedEvents, TheTerminalTagIsTakenByTheInputManager) {
   EXPECT_EQ(EventKeyboard().getTerminal(), 0);
   EXPECT_EQ(EventMouse().getTerminal(), 0);
 }
-
-}  // namespace
-
-namespace {
-
-// The screen of an xterm-like terminal, kept from the bytes the game writes: cursor
-// motion, clearing and printable bytes; attributes and modes are passed over. It starts
-// full of old text, as a terminal that showed something else before.
-class ScreenModel {
- public:
-  ScreenModel(int columns, int rows)
-      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns) * static_cast<size_t>(rows), '#') {}
-  // Takes the bytes written since the last call; a sequence cut at their end waits for
-  // its rest.
-  void feed(const std::string& fresh) {
-    const std::string bytes = pending_ + fresh;
-    pending_.clear();
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      const char c = bytes[i];
-      if (c != '\x1b') {
-        if (c >= ' ' && c < 127 && x_ < columns_ && y_ < rows_) {
-          cells_[static_cast<size_t>(y_) * static_cast<size_t>(columns_) + static_cast<size_t>(x_)] = c;
-          ++x_;
-        }
-        continue;
-      }
-      const size_t start = i;
-      if (i + 1 >= bytes.size()) {
-        pending_ = bytes.substr(start);
-        break;
-      }
-      const char kind = bytes[++i];
-      if (kind == '(' || kind == ')') {
-        if (++i >= bytes.size()) {  // a character set: one byte more
-          pending_ = bytes.substr(start);
-        }
-        continue;
-      }
-      if (kind != '[') {
-        continue;  // ESC = and the like
-      }
-      std::vector<int> numbers{0};
-      bool isPrivate = false;
-      while (++i < bytes.size()) {
-        const char p = bytes[i];
-        if (p >= '0' && p <= '9') {
-          numbers.back() = numbers.back() * 10 + (p - '0');
-        } else if (p == ';') {
-          numbers.push_back(0);
-        } else if (p == '?' || p == '<' || p == '>') {
-          isPrivate = true;
-        } else {
-          break;
-        }
-      }
-      if (i >= bytes.size()) {
-        pending_ = bytes.substr(start);
-        break;
-      }
-      if (isPrivate) {
-        continue;
-      }
-      if (bytes[i] == 'H') {
-        y_ = std::max(1, numbers[0]) - 1;
-        x_ = numbers.size() > 1 ? std::max(1, numbers[1]) - 1 : 0;
-      } else if (bytes[i] == 'J' && numbers[0] == 2) {
-        std::fill(cells_.begin(), cells_.end(), ' ');
-      }
-    }
-  }
-  char at(int x, int y) const {
-    return cells_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x)];
-  }
-  std::string row(int y, int x, int length) const {
-    return std::string(cells_.begin() + static_cast<long>(y) * columns_ + x,
-                       cells_.begin() + static_cast<long>(y) * columns_ + x + length);
-  }
-
- private:
-  int columns_;
-  int rows_;
-  std::vector<char> cells_;
-  std::string pending_;
-  int x_ = 0;
-  int y_ = 0;
-};
 
 }  // namespace
 
