@@ -35,6 +35,9 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       {{"--uninvite", "--bogus"}, Mode::UNINVITE, {"--bogus"}},
       {{"--guest", "/home/me/.local/state"}, Mode::GUEST, {"/home/me/.local/state"}},
       {{"--guest", "/state", "/run/user/1000"}, Mode::GUEST, {"/state", "/run/user/1000"}},
+      {{"--room", "1", "--room-socket", "/run/quazor/room-1"}, Mode::ROOM, {"1", "/run/quazor/room-1"}},
+      {{"--room", "64", "--room-socket", "/s"}, Mode::ROOM, {"64", "/s"}},
+      {{"--room-socket", "/s", "--room", "10"}, Mode::ROOM, {"10", "/s"}},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -54,6 +57,7 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string invite = "--invite takes a public key file and, optionally, a name; see quazor --help";
   const std::string uninvite = "--uninvite takes the name of an invited friend; see quazor --help";
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
+  const std::string room = "--room N --room-socket PATH is what the arcade starts for each of its rooms";
   const Refused cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'; see quazor --help"},
       {{"-x"}, "unknown argument '-x'; see quazor --help"},
@@ -81,6 +85,22 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--guest", "/state", "relative/runtime"}, guest},
       {{"--guest", "/state", ""}, guest},
       {{"--guest", "/state", "/runtime", "/more"}, guest},
+      // A room's number is 1 to 64 as the arcade writes it, its socket an absolute path.
+      {{"--room"}, room},
+      {{"--room", "1"}, room},
+      {{"--room", "1", "--room-socket"}, room},
+      {{"--room", "0", "--room-socket", "/s"}, room},
+      {{"--room", "65", "--room-socket", "/s"}, room},
+      {{"--room", "07", "--room-socket", "/s"}, room},
+      {{"--room", "-1", "--room-socket", "/s"}, room},
+      {{"--room", "1x", "--room-socket", "/s"}, room},
+      {{"--room", "", "--room-socket", "/s"}, room},
+      {{"--room", "1", "--room-socket", "run/room-1"}, room},
+      {{"--room", "1", "--room-socket", ""}, room},
+      {{"--room", "1", "--room", "/s"}, room},
+      {{"--room", "1", "--host", "/s"}, room},
+      {{"--room", "1", "--room-socket", "/s", "--host"}, room},
+      {{"--host", "--room"}, "unknown argument '--room'; see quazor --help"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
