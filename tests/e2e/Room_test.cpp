@@ -173,7 +173,9 @@ struct Terminal {
       screen.feed(fresh);
     }
   }
-  void type(const std::string& keys) { EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void type(const std::string& keys) {
+    EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
   // Whether the terminal's modes are those it had before it was lent.
   bool modesAsBefore() const {
     termios now{};
