@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KeyDecoder.h"
@@ -63,6 +64,11 @@ class JoinedTerminal {
   bool isSpectator() const { return spectator_; }
   /// A player that goes on watching from now on (the game's rules moved it there).
   void becomeSpectator() { spectator_ = true; }
+  /// What the lender's go-between calls it (see TerminalRequest::getTag); empty for none.
+  ///@{
+  const std::string& getTag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  ///@}
   /// Its size in columns and rows, as the terminal last reported it.
   ///@{
   int getHorizontal() const { return columns_; }
@@ -193,6 +199,7 @@ class JoinedTerminal {
 
   int number_ = 0;
   std::string type_;
+  std::string tag_;
   bool spectator_ = false;
   int ttyFd_ = -1;
   int writeFd_ = -1;

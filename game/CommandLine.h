@@ -10,7 +10,10 @@
 
 class CommandLine {
  public:
-  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, BOARD, FORGET };
+  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, BOARD, FORGET, ROOM };
+
+  // The most rooms of an arcade, and so the highest room number.
+  static constexpr int ROOMS_MAX = 64;
 
   // The arguments after the program's name.
   static CommandLine parse(const std::vector<std::string>& arguments);
@@ -21,8 +24,8 @@ class CommandLine {
   const std::string& refusal() const { return refusal_; }
   Mode mode() const { return mode_; }
   // The values of --invite (the key file, then the name, possibly empty), of --uninvite
-  // (the name), of --guest (the state home, then the runtime folder when given) and of
-  // --forget (the name).
+  // (the name), of --guest (the state home, then the runtime folder when given), of
+  // --forget (the name) and of --room (the room's number, 1 to ROOMS_MAX, then its socket's absolute path).
   const std::vector<std::string>& values() const { return values_; }
   // The PostgreSQL database of --board-url, empty for the SQLite file of the state folder.
   const std::string& boardUrl() const { return boardUrl_; }

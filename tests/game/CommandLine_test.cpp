@@ -38,6 +38,9 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       {{"--board"}, Mode::BOARD, {}},
       {{"--forget", "alice"}, Mode::FORGET, {"alice"}},
       {{"--forget", "--bogus"}, Mode::FORGET, {"--bogus"}},
+      {{"--room", "1", "--room-socket", "/run/quazor/room-1"}, Mode::ROOM, {"1", "/run/quazor/room-1"}},
+      {{"--room", "64", "--room-socket", "/s"}, Mode::ROOM, {"64", "/s"}},
+      {{"--room-socket", "/s", "--room", "10"}, Mode::ROOM, {"10", "/s"}},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -82,6 +85,7 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
   const std::string forget = "--forget takes the name of a visitor on the board; see quazor --help";
   const std::string url = "--board-url takes the URL of a PostgreSQL database, postgresql://...; see quazor --help";
+  const std::string room = "--room N --room-socket PATH is what the arcade starts for each of its rooms";
   const Refused cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'; see quazor --help"},
       {{"-x"}, "unknown argument '-x'; see quazor --help"},
@@ -120,6 +124,22 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
       {{"--host", "--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
       {{"--board", "--host"}, "--board takes no other argument; see quazor --help"},
+      // A room's number is 1 to 64 as the arcade writes it, its socket an absolute path.
+      {{"--room"}, room},
+      {{"--room", "1"}, room},
+      {{"--room", "1", "--room-socket"}, room},
+      {{"--room", "0", "--room-socket", "/s"}, room},
+      {{"--room", "65", "--room-socket", "/s"}, room},
+      {{"--room", "07", "--room-socket", "/s"}, room},
+      {{"--room", "-1", "--room-socket", "/s"}, room},
+      {{"--room", "1x", "--room-socket", "/s"}, room},
+      {{"--room", "", "--room-socket", "/s"}, room},
+      {{"--room", "1", "--room-socket", "run/room-1"}, room},
+      {{"--room", "1", "--room-socket", ""}, room},
+      {{"--room", "1", "--room", "/s"}, room},
+      {{"--room", "1", "--host", "/s"}, room},
+      {{"--room", "1", "--room-socket", "/s", "--host"}, room},
+      {{"--host", "--room"}, "unknown argument '--room'; see quazor --help"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
