@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "Box.h"
 #include "Frame.h"
@@ -432,6 +433,17 @@ std::vector<int> GraphicsManager::getTerminals() const {
 bool GraphicsManager::isSpectator(int terminal) const {
   const JoinedTerminal* const joined = getJoined(terminal);
   return joined != nullptr && joined->isSpectator();
+}
+
+void GraphicsManager::setTerminalKeys(int terminal, std::vector<int> keys) {
+  if (JoinedTerminal* const joined = getJoined(terminal)) {
+    joined->setKeys(std::move(keys));
+  }
+}
+
+std::vector<int> GraphicsManager::getTerminalKeys(int terminal) const {
+  const JoinedTerminal* const joined = getJoined(terminal);
+  return joined != nullptr ? joined->getKeys() : std::vector<int>();
 }
 
 bool GraphicsManager::usesColor(int terminal) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KeyDecoder.h"
@@ -61,6 +62,11 @@ class JoinedTerminal {
   const std::string& getType() const { return type_; }
   /// Whether it only watches: its size never counts for the game's sizes.
   bool isSpectator() const { return spectator_; }
+  /// The key codes its lender sent with the request, for the game to give meaning to.
+  ///@{
+  void setKeys(std::vector<int> keys) { sentKeys_ = std::move(keys); }
+  const std::vector<int>& getKeys() const { return sentKeys_; }
+  ///@}
   /// Its size in columns and rows, as the terminal last reported it.
   ///@{
   int getHorizontal() const { return columns_; }
@@ -192,6 +198,7 @@ class JoinedTerminal {
   int number_ = 0;
   std::string type_;
   bool spectator_ = false;
+  std::vector<int> sentKeys_;
   int ttyFd_ = -1;
   int writeFd_ = -1;
   int linkFd_ = -1;

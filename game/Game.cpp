@@ -25,6 +25,7 @@
 #include "Launcher.h"
 #include "MenuControl.h"
 #include "Seats.h"
+#include "SettingsFile.h"
 
 using namespace brimstack;
 
@@ -121,6 +122,14 @@ int main(int argc, char** argv) {
   world.setView(view);
   // The controller lives in the world like every game object; the world deletes it.
   MenuControl* const control = new MenuControl;
+  // Only the lines of a settings file that changed nothing reach the log.
+  SettingsFile settings(SettingsFile::defaultPath());
+  settings.load();
+  for (const SettingsFile::Fault& fault : settings.faults()) {
+    LogManager::getInstance().log("SettingsFile::load", "%s %s", settings.path().c_str(),
+                                  SettingsFile::describe(fault).c_str());
+  }
+  control->setSettingsFile(std::move(settings));
   if (listener) {
     // Only a game that others can join has seats: one that nobody can join plays and
     // logs as it always has.
@@ -128,6 +137,7 @@ int main(int argc, char** argv) {
     new HostedGame(std::move(listener));
   }
   game.startUp();
+  control->rememberChoices();
   std::printf("Success\n");
   return 0;
 }
