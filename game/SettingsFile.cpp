@@ -353,6 +353,10 @@ bool SettingsFile::save(const Settings& wanted, std::string& error) {
 }
 
 bool SettingsFile::remember(int wallLength, const std::array<bool, PARTICIPANT_COUNT>& seats, std::string& error) {
+  // Without HOME there is no file to keep them in, nor one the player expects.
+  if (path_.empty()) {
+    return true;
+  }
   Settings wanted = settings_;
   wanted.setWallLength(wallLength);
   wanted.setSeats(seats);

@@ -50,7 +50,8 @@ class SettingsFile {
   // something to write. False, with the line that says so, when the file could not be
   // written; it is then as it was.
   [[nodiscard]] bool save(const Settings& wanted, std::string& error);
-  // The menu's choices kept for the next run: the wall length and the seats.
+  // The menu's choices kept for the next run: the wall length and the seats. Without a
+  // path (no HOME) nothing is kept, and that is no failure.
   [[nodiscard]] bool remember(int wallLength, const std::array<bool, PARTICIPANT_COUNT>& seats, std::string& error);
 
   // The bytes with each named setting's line set to its value: the first line of the
