@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "Box.h"
 #include "Frame.h"
@@ -489,6 +490,17 @@ bool GraphicsManager::makeSpectator(int terminal) {
   joined->becomeSpectator();
   LogManager::getInstance().log("GraphicsManager::makeSpectator()", "terminal %i watches from now on", terminal);
   return true;
+}
+
+void GraphicsManager::setTerminalKeys(int terminal, std::vector<int> keys) {
+  if (JoinedTerminal* const joined = getJoined(terminal)) {
+    joined->setKeys(std::move(keys));
+  }
+}
+
+std::vector<int> GraphicsManager::getTerminalKeys(int terminal) const {
+  const JoinedTerminal* const joined = getJoined(terminal);
+  return joined != nullptr ? joined->getKeys() : std::vector<int>();
 }
 
 bool GraphicsManager::usesColor(int terminal) const {

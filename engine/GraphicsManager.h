@@ -183,6 +183,13 @@ class GraphicsManager : public Manager {
   /// size no longer counts and the listener counts it among the spectators. False for
   /// terminal 0, unknown numbers and spectators already.
   bool makeSpectator(int terminal);
+  /// The key codes that came with a joined terminal's request (see TerminalRequest),
+  /// which mean what the game says; empty for terminal 0, unknown numbers and a request
+  /// without keys.
+  ///@{
+  void setTerminalKeys(int terminal, std::vector<int> keys);
+  std::vector<int> getTerminalKeys(int terminal) const;
+  ///@}
   /// Whether the terminal's cells carry colour pairs: terminal 0's is usesColor(); a
   /// joined terminal's is decided by its type's capabilities alone. False for unknown
   /// numbers.

@@ -69,6 +69,11 @@ class JoinedTerminal {
   const std::string& getTag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
   ///@}
+  /// The key codes its lender sent with the request, for the game to give meaning to.
+  ///@{
+  void setKeys(std::vector<int> keys) { sentKeys_ = std::move(keys); }
+  const std::vector<int>& getKeys() const { return sentKeys_; }
+  ///@}
   /// Its size in columns and rows, as the terminal last reported it.
   ///@{
   int getHorizontal() const { return columns_; }
@@ -201,6 +206,7 @@ class JoinedTerminal {
   std::string type_;
   std::string tag_;
   bool spectator_ = false;
+  std::vector<int> sentKeys_;
   int ttyFd_ = -1;
   int writeFd_ = -1;
   int linkFd_ = -1;

@@ -315,6 +315,15 @@ bool TerminalListener::read(Peer& peer) {
       return true;
     }
     if (byte == '\n') {
+      // A request that announces keys is whole with its second line.
+      if (peer.requestLine.empty()) {
+        const std::optional<TerminalRequest> request = TerminalRequest::parse(peer.line);
+        if (request && request->expectsKeys()) {
+          peer.requestLine = peer.line;
+          peer.line.clear();
+          continue;
+        }
+      }
       answer(peer);
       return true;
     }
@@ -334,10 +343,21 @@ bool TerminalListener::read(Peer& peer) {
 }
 
 void TerminalListener::answer(Peer& peer) {
-  const std::optional<TerminalRequest> request = TerminalRequest::parse(peer.line);
+  std::optional<TerminalRequest> request =
+      TerminalRequest::parse(peer.requestLine.empty() ? peer.line : peer.requestLine);
   if (!request) {
     refuse(peer, TERMINAL_REPLY_BAD_REQUEST, "not a request");
     return;
+  }
+  if (!peer.requestLine.empty()) {
+    // The keys come from the lender as they are: only their form is checked here, and
+    // the game decides what they mean.
+    std::optional<std::vector<int>> keys = TerminalRequest::parseKeys(peer.line);
+    if (!keys) {
+      refuse(peer, TERMINAL_REPLY_BAD_REQUEST, "not a line of keys");
+      return;
+    }
+    request->setKeys(std::move(*keys));
   }
   if (peer.tty < 0) {
     refuse(peer, TERMINAL_REPLY_BAD_REQUEST, "no terminal sent");
@@ -373,6 +393,7 @@ void TerminalListener::answer(Peer& peer) {
     refuse(peer, TERMINAL_REPLY_UNKNOWN_TYPE, ("TERM " + request->getTerm()).c_str());
     return;
   }
+  graphics.setTerminalKeys(terminal, request->getKeys());
   // The graphics manager owns both descriptors now; it only reads the link, so the
   // answer still goes out on it.
   reply(peer.fd, TERMINAL_REPLY_OK);

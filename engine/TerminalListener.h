@@ -15,7 +15,8 @@ inline constexpr int TERMINAL_REQUEST_STEPS = 90;
 
 /// The game's side of lending terminals: a Unix-domain stream socket at a path, where
 /// programs of the game's own user connect and send a TerminalRequest line with their
-/// terminal's descriptor (SCM_RIGHTS). poll(), once per step, takes in what has arrived
+/// terminal's descriptor (SCM_RIGHTS), and the line of keys where the request announces
+/// one; the keys reach GraphicsManager::setTerminalKeys as the lender sent them. poll(), once per step, takes in what has arrived
 /// without ever waiting: a peer gets TERMINAL_REQUEST_STEPS steps for its request and
 /// is dropped after that. A good request is answered "ok" and its terminal given to
 /// GraphicsManager::addTerminal with the connection as the link and the request's tag,
@@ -74,6 +75,8 @@ class TerminalListener {
     int pid = 0;
     int tty = -1;
     std::string line;
+    // The request line once read, while the line of keys it announced is on its way.
+    std::string requestLine;
     int stepsLeft = 0;
   };
 

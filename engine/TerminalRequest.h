@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brimstack {
 
@@ -16,6 +17,14 @@ inline constexpr int TERMINAL_REQUEST_MAX = 128;
 inline constexpr int TERMINAL_TYPE_MAX = 64;
 /// The longest tag a request may carry.
 inline constexpr int TERMINAL_TAG_MAX = 32;
+/// The last word of a request line that a line of keys follows (see TerminalRequest).
+inline constexpr const char* TERMINAL_KEYS_WORD = "+keys";
+/// The first word of the line of keys.
+inline constexpr const char* TERMINAL_KEYS_LINE = "keys";
+/// The most key codes a line of keys holds.
+inline constexpr int TERMINAL_KEYS_MAX = 16;
+/// The largest key code a line of keys may name: curses' KEY_MAX.
+inline constexpr int TERMINAL_KEY_CODE_MAX = 511;
 
 /// The one-line answers of a listener to a request. Each ends with a line feed on the
 /// wire.
@@ -65,10 +74,20 @@ inline constexpr char TERMINAL_LINK_CONTINUE = 'c';
 /// terminfo name (see isPlainTerminalType), one blank between the words. A lender that
 /// a go-between sent to the game adds a fourth word, the tag the go-between gave it
 /// (see isPlainTag), so that the game can tell the go-between which terminal is which.
+///
+/// A lender with keys of its own (a player's chosen keys, which the game gives meaning
+/// to) ends the line with the word TERMINAL_KEYS_WORD, "+keys", and sends a second line,
+/// "keys CODE...", of 1 to TERMINAL_KEYS_MAX decimal key codes from 1 to
+/// TERMINAL_KEY_CODE_MAX, one blank between the words, at most TERMINAL_REQUEST_MAX
+/// bytes too. "+keys" is no tag, so a request without keys reads as it always has, and
+/// a listener that does not know the word refuses the request rather than take the
+/// second line for the lender's later bytes.
 class TerminalRequest {
  public:
-  /// A request for a terminal of the curses type term, to play or only to watch.
-  TerminalRequest(bool spectator, std::string term, std::string tag = std::string());
+  /// A request for a terminal of the curses type term, to play or only to watch, with
+  /// the lender's keys (none: no line of keys).
+  TerminalRequest(bool spectator, std::string term, std::string tag = std::string(),
+                  std::vector<int> keys = std::vector<int>());
 
   /// Whether the terminal only watches: it takes no seat.
   bool isSpectator() const { return spectator_; }
@@ -76,9 +95,22 @@ class TerminalRequest {
   const std::string& getTerm() const { return term_; }
   /// The request's tag; empty when it carries none.
   const std::string& getTag() const { return tag_; }
+  /// The lender's key codes; empty when the request has no line of keys.
+  ///@{
+  const std::vector<int>& getKeys() const { return keys_; }
+  void setKeys(std::vector<int> keys);
+  ///@}
+  /// Whether the request line said that a line of keys follows it: the request is whole
+  /// only once that line is read (parseKeys) and set.
+  bool expectsKeys() const { return expectsKeys_; }
 
-  /// The request line, with its line feed.
+  /// The request line, with its line feed, and the line of keys after it where there
+  /// are keys.
   std::string format() const;
+  /// The key codes of a line of keys without its line feed; nothing for any line that
+  /// format would not write: another first word, no codes or too many, a code that is
+  /// not a plain decimal number in range (no sign, no leading zero), extra blanks.
+  static std::optional<std::vector<int>> parseKeys(const std::string& line);
   /// The request in a line without its line feed; nothing for any line that format
   /// would not write: another protocol, an unknown role, a type or a tag that is not
   /// plain, extra words or blanks.
@@ -91,9 +123,14 @@ class TerminalRequest {
   static bool isPlainTag(const std::string& text);
 
  private:
+  // The request line without the word that announces keys.
+  static std::optional<TerminalRequest> parseLine(const std::string& line);
+
   bool spectator_;
   std::string term_;
   std::string tag_;
+  std::vector<int> keys_;
+  bool expectsKeys_ = false;
 };
 
 }  // namespace brimstack

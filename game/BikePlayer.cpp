@@ -1,8 +1,10 @@
 #include "BikePlayer.h"
 
 #include <brimstack/EventKeyboard.h>
+#include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
 #include "Seats.h"
+#include "Settings.h"
 
 using namespace brimstack;
 
@@ -32,6 +34,14 @@ BikePlayer::BikePlayer(Direction direction, int color, Position start, int wallL
   LogManager::getInstance().log("BikePlayer::cons", "inside bikePlayer");
   registerInterest(KEYBOARD_EVENT);
   setType("bikeplayer");
+}
+
+void BikePlayer::setKeys(const Settings& settings) {
+  const bool second = player == PLAYER2;
+  setUpKey(settings.key(second ? Settings::PLAYER2_UP : Settings::PLAYER1_UP));
+  setLeftKey(settings.key(second ? Settings::PLAYER2_LEFT : Settings::PLAYER1_LEFT));
+  setDownKey(settings.key(second ? Settings::PLAYER2_DOWN : Settings::PLAYER1_DOWN));
+  setRightKey(settings.key(second ? Settings::PLAYER2_RIGHT : Settings::PLAYER1_RIGHT));
 }
 
 BikePlayer::~BikePlayer() { LogManager::getInstance().log("BikePlayer::~BikePlayer", "go away"); }
@@ -89,8 +99,14 @@ std::optional<Direction> BikePlayer::headingFor(const EventKeyboard& key) const 
   if (*steerer == 0) {
     return ownKeys ? among(own) : std::nullopt;
   }
-  if (const std::optional<Direction> arrow = among(kPlayer1Keys)) {
-    return arrow;
+  const Settings joined = Settings::ofKeyCodes(GraphicsManager::getInstance().getTerminalKeys(*steerer))
+                             .value_or(Settings());
+  const KeySet first = {joined.key(Settings::PLAYER1_LEFT), joined.key(Settings::PLAYER1_RIGHT),
+                        joined.key(Settings::PLAYER1_UP), joined.key(Settings::PLAYER1_DOWN)};
+  const KeySet second = {joined.key(Settings::PLAYER2_LEFT), joined.key(Settings::PLAYER2_RIGHT),
+                         joined.key(Settings::PLAYER2_UP), joined.key(Settings::PLAYER2_DOWN)};
+  if (const std::optional<Direction> heading = among(first)) {
+    return heading;
   }
-  return among(kPlayer2Keys);
+  return among(second);
 }

@@ -7,16 +7,18 @@
 
 namespace brimstack { class EventKeyboard; }
 class Seats;
+class Settings;
 
 // Players 3 and 4 ride in the places of the computer bikes, when terminals have joined
 // to steer them.
 enum Player : int { PLAYER1 = 0, PLAYER2 = 1, PLAYER3 = 2, PLAYER4 = 3 };
 
 // A bike steered from the keyboard: player 1 with the arrow keys, player 2 with w, a, s
-// and d. Keys name absolute headings; a key for the reverse of the current heading, or of
-// the direction of the bike's last move, is ignored. In a game that other terminals
-// join, the seats say whose keys steer it: the own terminal's keys as above, or both the
-// arrows and w a s d of the joined terminal that holds its seat, and no others.
+// and d, unless the settings give them others. Keys name absolute headings; a key for
+// the reverse of the current heading, or of the direction of the bike's last move, is
+// ignored. In a game that other terminals join, the seats say whose keys steer it: the
+// own terminal's keys as above, or both players' keys of the joined terminal that holds
+// its seat (its own settings' keys, when it brought them), and no others.
 class BikePlayer : public Bike {
  public:
   BikePlayer(Direction direction, int color, brimstack::Position start, int wallLength, Player player, float speed);
@@ -29,6 +31,8 @@ class BikePlayer : public Bike {
   void setRightKey(int key) { rightKey = key; }
   void setUpKey(int key) { upKey = key; }
   void setDownKey(int key) { downKey = key; }
+  // The player's four keys as the settings give them.
+  void setKeys(const Settings& settings);
   // Lets the seats decide whose keys steer the bike; null, the default, leaves it to the
   // own terminal's keys.
   void setSeats(const Seats* seats) { this->seats = seats; }

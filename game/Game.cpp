@@ -28,6 +28,7 @@
 #include "MenuControl.h"
 #include "RoomLink.h"
 #include "Seats.h"
+#include "SettingsFile.h"
 
 using namespace brimstack;
 
@@ -138,6 +139,14 @@ int main(int argc, char** argv) {
   world.setView(view);
   // The controller lives in the world like every game object; the world deletes it.
   MenuControl* const control = new MenuControl;
+  // Only the lines of a settings file that changed nothing reach the log.
+  SettingsFile settings(SettingsFile::defaultPath());
+  settings.load();
+  for (const SettingsFile::Fault& fault : settings.faults()) {
+    LogManager::getInstance().log("SettingsFile::load", "%s %s", settings.path().c_str(),
+                                  SettingsFile::describe(fault).c_str());
+  }
+  control->setSettingsFile(std::move(settings));
   if (listener) {
     // Only a game that others can join has seats: one that nobody can join plays and
     // logs as it always has. A room's seats come with its rules (setUpRoom).
@@ -150,8 +159,10 @@ int main(int argc, char** argv) {
     setUpRoom(*control, *new RoomLink, launcher.roomNumber());
   }
   game.startUp();
-  // A room's standard output is the arcade's, for its lines alone.
+  // A room's standard output is the arcade's, for its lines alone; its menu's choices
+  // are nobody's to keep.
   if (!room) {
+    control->rememberChoices();
     std::printf("Success\n");
   }
   return 0;

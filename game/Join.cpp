@@ -2,7 +2,10 @@
 // gives it back. The quazor command runs it for --join and --watch, with the socket
 // paths to try in order; --probe only tells, by its status, whether a game answers.
 //
-//   quazor-join [--spectator | --probe] SOCKET...
+//   quazor-join [--spectator | --probe] [--keys CODE,...] SOCKET...
+//
+// --keys sends the player's own keys with the request, key codes as the game's settings
+// list them (see TerminalRequest for the line they take).
 //
 // Status 0 when the game gave the terminal back (its player left with q, or the game
 // ended, which it says on standard output), 1 after CTRL + C, CTRL + \ or a hang-up,
@@ -18,8 +21,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,6 +108,8 @@ std::string refusal(const std::string& answer, bool spectator, const std::string
 int main(int argc, char** argv) {
   bool probe = false;
   bool spectator = false;
+  std::vector<int> keys;
+  bool keysRefused = false;
   std::vector<std::string> sockets;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -110,12 +117,19 @@ int main(int argc, char** argv) {
       probe = true;
     } else if (argument == "--spectator") {
       spectator = true;
+    } else if (argument == "--keys" && i + 1 < argc) {
+      std::string codes = argv[++i];
+      std::replace(codes.begin(), codes.end(), ',', ' ');
+      const std::optional<std::vector<int>> parsed =
+          TerminalRequest::parseKeys(std::string(TERMINAL_KEYS_LINE) + " " + codes);
+      keysRefused = !parsed;
+      keys = parsed.value_or(std::vector<int>());
     } else {
       sockets.push_back(argument);
     }
   }
-  if (sockets.empty()) {
-    return fail("usage: quazor-join [--spectator | --probe] SOCKET...");
+  if (sockets.empty() || keysRefused) {
+    return fail("usage: quazor-join [--spectator | --probe] [--keys CODE,...] SOCKET...");
   }
   signal(SIGPIPE, SIG_IGN);
 
@@ -177,7 +191,7 @@ int main(int argc, char** argv) {
   // Until the game has taken the terminal, CTRL + Z does nothing.
   signal(SIGTSTP, SIG_IGN);
 
-  if (!lender.lend(tty, TerminalRequest(spectator, term))) {
+  if (!lender.lend(tty, TerminalRequest(spectator, term, std::string(), keys))) {
     return fail("cannot reach the hosted game: " + lender.getError());
   }
   close(tty);

@@ -110,7 +110,8 @@ bool KeysFile::read(std::string& bytes, std::string& error) {
 }
 
 bool KeysFile::replace(const std::string& bytes, std::string& error) {
-  std::string name = folder_ + "/.authorized_keys.XXXXXX";
+  const size_t slash = path_.rfind('/');
+  std::string name = folder_ + "/." + (slash == std::string::npos ? path_ : path_.substr(slash + 1)) + ".XXXXXX";
   std::vector<char> temporary(name.begin(), name.end());
   temporary.push_back('\0');
   const int fd = mkstemp(temporary.data());

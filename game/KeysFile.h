@@ -1,12 +1,13 @@
 #ifndef QUAZOR_KEYSFILE_H
 #define QUAZOR_KEYSFILE_H
 
-// ~/.ssh/authorized_keys, changed the way a file that another program relies on must
-// be: under a lock held for the whole read, check, write and rename, so that changes
-// made at the same moment each take effect; through a temporary file beside it, written
-// whole and flushed to disk before it is renamed over the old one, so that sshd reads
-// either the old file or the new one, and a full disk or a crash leaves one of them
-// whole. Only a plain file is read or changed, never one reached through a link.
+// ~/.ssh/authorized_keys, and the game's settings file, changed the way a file that
+// another program or the player's editor relies on must be: under a lock held for the
+// whole read, check, write and rename, so that changes made at the same moment each take
+// effect; through a temporary file beside it, written whole and flushed to disk before
+// it is renamed over the old one, so that sshd (or the next game) reads either the old
+// file or the new one, and a full disk or a crash leaves one of them whole. Only a plain
+// file is read or changed, never one reached through a link.
 
 #include <sys/types.h>
 

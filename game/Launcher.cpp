@@ -13,6 +13,7 @@
 #include "Invitations.h"
 #include "Login.h"
 #include "Programs.h"
+#include "SettingsFile.h"
 #include "StateFolder.h"
 #include "Usage.h"
 
@@ -220,6 +221,22 @@ bool Launcher::join(bool spectator, bool asGuest) {
   std::vector<std::string> arguments = {joining};
   if (spectator) {
     arguments.push_back("--spectator");
+  }
+  // The player's own keys go with the request. A guest logs in as the host, whose
+  // settings are not the guest's: the game gives a guest the default keys.
+  if (!asGuest) {
+    SettingsFile settings(SettingsFile::defaultPath());
+    settings.load();
+    for (const SettingsFile::Fault& fault : settings.faults()) {
+      std::fprintf(stderr, "quazor: %s %s\n", shownOnOneLine(settings.path()).c_str(),
+                   SettingsFile::describe(fault).c_str());
+    }
+    std::string keys;
+    for (const int key : settings.settings().keyCodes()) {
+      keys += (keys.empty() ? "" : ",") + std::to_string(key);
+    }
+    arguments.push_back("--keys");
+    arguments.push_back(keys);
   }
   arguments.insert(arguments.end(), sockets.begin(), sockets.end());
   programs::become(arguments);

@@ -7,6 +7,7 @@
 #include "BikePlayer.h"
 #include "Colors.h"
 #include "Seats.h"
+#include "Settings.h"
 #include "Wall.h"
 
 using namespace brimstack;
@@ -168,7 +169,8 @@ std::vector<MatchSetup::Start> MatchSetup::plan(const std::array<bool, PARTICIPA
 }
 
 std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled,
-                                                        int wallLength, const Seats* seats) {
+                                                        int wallLength, const Seats* seats,
+                                                        const Settings* settings) {
   std::vector<Started> started;
   for (const Start& start : plan(enabled)) {
     const int index = static_cast<int>(start.participant);
@@ -184,6 +186,9 @@ std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, P
       BikePlayer* const player =
           new BikePlayer(start.heading, color, cell, wallLength, static_cast<Player>(index), kBikeSpeed);
       player->setSeats(seats);
+      if (settings != nullptr) {
+        player->setKeys(*settings);
+      }
       bike = player;
     } else {
       bike = new BikeAI(start.heading, color, cell, wallLength, kBikeSpeed);

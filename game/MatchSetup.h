@@ -13,6 +13,7 @@
 
 enum Direction : int;
 class Seats;
+class Settings;
 
 // Lays a match out on an arena, a rectangle of the terminal: a bike for each participant
 // that takes part, in its corner, and the closed border of walls around the arena. The
@@ -45,9 +46,10 @@ class MatchSetup {
   // that length, in the order of their keys, and returns those that got a start. With
   // seats, the players' bikes follow them, and a joined terminal's seat of bike 3 or 4
   // makes that a player's bike in place of the computer's; in a room of the arcade, a
-  // seat nobody holds is a computer bike's, whichever it is.
+  // seat nobody holds is a computer bike's, whichever it is. The settings, where given,
+  // give players 1 and 2 their keys.
   std::vector<Started> placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength,
-                                  const Seats* seats = nullptr);
+                                  const Seats* seats = nullptr, const Settings* settings = nullptr);
   // The border walls on the arena's outermost rows and columns, walls that never fade.
   void layBorder() const;
 

@@ -35,12 +35,9 @@ constexpr int kKeyBot1 = '3';
 constexpr int kKeyBot2 = '4';
 constexpr int kKeyUp = 259;
 constexpr int kKeyDown = 258;
-constexpr int kKeysPause[] = {'p', 'P'};
-constexpr int kKeysQuit[] = {'q', 'Q'};
+constexpr int kKeyOptions = 'o';
 
 constexpr const char* kPieceTypes[] = {"wall", "bikeplayer", "bikeai", "bike", "bikeart"};
-
-bool isOneOf(int key, const int (&keys)[2]) { return key == keys[0] || key == keys[1]; }
 
 bool isPiece(const Object& object) {
   for (const char* type : kPieceTypes) {
@@ -145,6 +142,18 @@ void MenuControl::changeState(State newState) {
     case GAME_OVER:
       deleteObjects();
       break;
+    case OPTIONS: {
+      deleteObjects();
+      Settings current = settings;
+      current.setWallLength(wallLength);
+      current.setSeats(getChosenSeats());
+      std::vector<std::string> faults;
+      for (const SettingsFile::Fault& fault : settingsFile.faults()) {
+        faults.push_back(SettingsFile::describe(fault));
+      }
+      options.open(current, faults);
+      break;
+    }
     case SCREEN_ERROR:
       break;
   }
@@ -169,11 +178,13 @@ int MenuControl::eventHandler(Event* event) {
     log.log("MenuControl::eventHandler", "Got Keyboard Event");
     const EventKeyboard* const keyboard = static_cast<EventKeyboard*>(event);
     const int key = keyboard->getKey();
-    if (const int terminal = keyboard->getTerminal(); terminal != 0) {
+    const int terminal = keyboard->getTerminal();
+    const Settings keys = keysOf(terminal);
+    if (terminal != 0) {
       // A joined terminal's q lets that terminal go, on any screen; the game plays on.
       // A spectator's other keys do nothing.
       GraphicsManager& graphics = GraphicsManager::getInstance();
-      if (isOneOf(key, kKeysQuit)) {
+      if (keys.answers(Settings::QUIT, key)) {
         log.log("MenuControl::eventHandler", "Terminal %i leaves", terminal);
         graphics.removeTerminal(terminal);
         return 1;
@@ -183,7 +194,13 @@ int MenuControl::eventHandler(Event* event) {
       }
     }
     if (arcade) {
-      return arcade->key(*this, keyboard->getTerminal(), key);
+      return arcade->key(*this, terminal, key);
+    }
+    if (state == OPTIONS) {
+      if (terminal == 0) {
+        optionsKey(key);
+      }
+      return 1;
     }
     if (state == GAME) {
       // Also the resize that curses reports as a key: the match stops before its bikes
@@ -192,7 +209,7 @@ int MenuControl::eventHandler(Event* event) {
       if (!paused && !matchFits()) {
         pause("Match paused: the terminal is smaller than the match");
       }
-      if (isOneOf(key, kKeysPause)) {
+      if (keys.answers(Settings::PAUSE, key)) {
         if (!paused) {
           pause("Match paused");
         } else if (matchFits()) {
@@ -200,7 +217,7 @@ int MenuControl::eventHandler(Event* event) {
         }
         return 1;
       }
-    } else if (isOneOf(key, kKeysQuit)) {
+    } else if (keys.answers(Settings::QUIT, key)) {
       // The loop ends after this step; the program then shuts down as at any normal end.
       log.log("MenuControl::eventHandler", "Quit");
       GameManager::getInstance().setGameOver();
@@ -208,6 +225,10 @@ int MenuControl::eventHandler(Event* event) {
     }
     if (state == SCREEN_ERROR) {
       return 0;
+    }
+    if (state == TITLE && key == kKeyOptions && terminal == 0) {
+      changeState(OPTIONS);
+      return 1;
     }
     if (key == startKey) {
       switch (state) {
@@ -240,6 +261,7 @@ int MenuControl::eventHandler(Event* event) {
           changeState(MENU);
           break;
         case SCREEN_ERROR:
+        case OPTIONS:
           break;
       }
       return 1;
@@ -481,7 +503,7 @@ void MenuControl::setupRoom() {
   matchHeight = arena.getCorner().getY() + arena.getVertical();
   MatchSetup setup(arena);
   const std::array<bool, PARTICIPANT_COUNT> enabled = {player1Enabled, player2Enabled, bot1Enabled, bot2Enabled};
-  for (const MatchSetup::Started& bike : setup.placeBikes(enabled, wallLength, seats)) {
+  for (const MatchSetup::Started& bike : setup.placeBikes(enabled, wallLength, seats, &settings)) {
     result.addStarted(bike.participant, bike.bike, seats != nullptr && seats->getJoined(bike.participant));
   }
   setupWalls();
@@ -516,5 +538,73 @@ void MenuControl::draw() {
       pauseScreen.draw(*this);
       watchScreen.draw(*this);
       break;
+    case OPTIONS:
+      optionsScreen.draw(*this);
+      break;
   }
+}
+
+void MenuControl::setSettingsFile(SettingsFile file) {
+  settingsFile = std::move(file);
+  applySettings();
+}
+
+// A seat switched on for a joined terminal stays on while the terminal holds it, and
+// goes back to the setting's choice when it leaves.
+void MenuControl::applySettings() {
+  settings = settingsFile.settings();
+  wallLength = settings.getWallLength();
+  const std::array<bool, PARTICIPANT_COUNT>& seats = settings.getSeats();
+  for (std::size_t index = 0; index < seats.size(); ++index) {
+    if (switchedOnFor[index] >= 0) {
+      enabledBefore[index] = seats[index];
+    } else {
+      enabledFlag(static_cast<Participant>(index)) = seats[index];
+    }
+  }
+}
+
+Settings MenuControl::keysOf(int terminal) const {
+  if (terminal == 0) {
+    return settings;
+  }
+  return Settings::ofKeyCodes(GraphicsManager::getInstance().getTerminalKeys(terminal)).value_or(Settings());
+}
+
+std::array<bool, PARTICIPANT_COUNT> MenuControl::getChosenSeats() const {
+  std::array<bool, PARTICIPANT_COUNT> chosen = getEnabled();
+  for (std::size_t index = 0; index < chosen.size(); ++index) {
+    if (switchedOnFor[index] >= 0) {
+      chosen[index] = enabledBefore[index];
+    }
+  }
+  return chosen;
+}
+
+void MenuControl::rememberChoices() {
+  std::string error;
+  if (!settingsFile.remember(wallLength, getChosenSeats(), error)) {
+    LogManager::getInstance().log("MenuControl::rememberChoices", "the menu's choices are not kept: %s",
+                                  error.c_str());
+  }
+}
+
+void MenuControl::optionsKey(int key) {
+  switch (options.press(key)) {
+    case Options::Outcome::STAY:
+      return;
+    case Options::Outcome::BACK:
+      changeState(TITLE);
+      return;
+    case Options::Outcome::SAVE:
+      break;
+  }
+  std::string error;
+  if (!settingsFile.save(options.getSettings(), error)) {
+    LogManager::getInstance().log("MenuControl::optionsKey", "the options are not saved: %s", error.c_str());
+    options.setMessage("not saved: " + error);
+    return;
+  }
+  applySettings();
+  changeState(TITLE);
 }

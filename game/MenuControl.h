@@ -12,9 +12,13 @@
 #include <brimstack/Box.h>
 #include <brimstack/Object.h>
 #include "MatchResult.h"
+#include "Options.h"
 #include "Score.h"
+#include "Settings.h"
+#include "SettingsFile.h"
 #include "screens/GameOverScreen.h"
 #include "screens/MenuScreen.h"
+#include "screens/OptionsScreen.h"
 #include "screens/PauseScreen.h"
 #include "screens/SizeErrorScreen.h"
 #include "screens/TitleScreen.h"
@@ -24,7 +28,7 @@
 class ArcadeRules;
 class Seats;
 
-enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 4 };
+enum State : int { GAME = 0, MENU = 1, TITLE = 2, GAME_OVER = 3, SCREEN_ERROR = 4, OPTIONS = 5 };
 
 // Runs the game: the state machine of the title, menu, match and game-over screens (and
 // the error screen of a terminal that is too large), the settings chosen in the menu,
@@ -106,6 +110,21 @@ class MenuControl : public brimstack::Object {
   // The phase of the menu's blinking prompts: shown or hidden.
   bool isBlinkOn() const { return blinkCounter > blinkPeriod / 2; }
 
+  // The settings read at start: the menu starts with their wall length and seats, and
+  // the own terminal's keys are theirs. Options (o on the title) change and save them.
+  void setSettingsFile(SettingsFile file);
+  const Settings& getSettings() const { return settings; }
+  const Options& getOptions() const { return options; }
+  // The keys of a terminal: the own one's settings, or the keys a joined terminal
+  // brought (the defaults where it brought none).
+  Settings keysOf(int terminal) const;
+  // The seats chosen on the menu: those switched on for joined terminals as they were
+  // before.
+  std::array<bool, PARTICIPANT_COUNT> getChosenSeats() const;
+  // Writes the menu's wall length and seats to the settings file, for the next run;
+  // a file that cannot be written gets a log line.
+  void rememberChoices();
+
  private:
   void readScreenSize();
   // In a game others join, the screens are centred on each terminal: the match's arena,
@@ -122,6 +141,10 @@ class MenuControl : public brimstack::Object {
   void terminalLeft(int terminal);
   // Whether the participant takes part in the next match.
   bool& enabledFlag(Participant participant);
+  // The settings file's settings as the game's.
+  void applySettings();
+  // A key of the own terminal on the options screen.
+  void optionsKey(int key);
 
   State state = TITLE;
   int screenWidth = 0;
@@ -162,6 +185,10 @@ class MenuControl : public brimstack::Object {
   SizeErrorScreen sizeErrorScreen;
   WatchScreen watchScreen;
   TooSmallScreen tooSmallScreen;
+  SettingsFile settingsFile{std::string()};
+  Settings settings;
+  Options options;
+  OptionsScreen optionsScreen;
 };
 
 #endif

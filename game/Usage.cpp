@@ -24,6 +24,7 @@ standing wins. Run without arguments, quazor starts the game.
 
 Space leads from screen to screen; arrow keys steer player 1, w a s d player 2;
 1 to 4 choose the bikes; p pauses a match; q on the title or the menu quits.
+Keys can be set: o on the title, or in ~/.config/quazor/settings.
 
 The keys, files, environment and playing together: man quazor
 )TEXT";

@@ -9,6 +9,7 @@
 #include "Colors.h"
 #include "MenuControl.h"
 #include "Seats.h"
+#include "Settings.h"
 #include "TooSmallScreen.h"
 #include "TextLayout.h"
 
@@ -23,7 +24,9 @@ namespace {
 // window..." read as "onthe" to lintian's spelling check of the program). With a blank
 // at either end, the first and the last word of a text stay words of their own.
 constexpr const char* kPausedLine = " PAUSED ";
-constexpr const char* kPausedGoOnLine = " press p to go on ";
+// The go-on line names the pause key as set: " press p to go on " by default.
+constexpr const char* kPausedGoOnStart = " press ";
+constexpr const char* kPausedGoOnEnd = " to go on ";
 // Broken into lines at its spaces, each line drawn with its own blanks.
 constexpr const char* kPausedTooSmall = " the window is too small for this match ";
 
@@ -53,7 +56,7 @@ void PauseScreen::draw(const MenuControl& control) const {
   // The lines as drawn, blanks included.
   std::vector<std::string> lines{kPausedLine};
   if (control.matchFits()) {
-    lines.emplace_back(kPausedGoOnLine);
+    lines.push_back(kPausedGoOnStart + control.getSettings().keyName(Settings::PAUSE) + kPausedGoOnEnd);
   } else {
     // In a game others join, the words name the windows that are too small.
     std::string whose = kPausedTooSmall;

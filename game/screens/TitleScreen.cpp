@@ -9,6 +9,7 @@
 #include "Colors.h"
 #include "MenuControl.h"
 #include "Seats.h"
+#include "Settings.h"
 #include "TextLayout.h"
 
 using namespace brimstack;
@@ -16,17 +17,19 @@ using namespace brimstack;
 namespace {
 
 constexpr const char* kTitlePrompt = "Press SPACE to start, CTRL + C to exit";
-constexpr const char* kKeyLine = "Player 1: arrow keys   Player 2: w a s d   p: pause   q: quit";
-// The key line on two rows, for a terminal too narrow for it on one.
-constexpr const char* kKeyLineSteering = "Player 1: arrow keys   Player 2: w a s d";
-constexpr const char* kKeyLineGame = "p: pause   q: quit";
-// The parts of the key lines in a game that others join.
+// The parts of the key line, each named by the keys as set: with the default keys,
+// "Player 1: arrow keys   Player 2: w a s d   p: pause   q: quit".
 constexpr const char* kKeyGap = "   ";
-constexpr const char* kOwnKeys = "You: %s, arrow keys";
-constexpr const char* kJoinedKeys = "You: %s, arrow keys or w a s d";
-constexpr const char* kJoinedGame = "p: pause   q: leave";
 constexpr const char* kWatching = "You watch";
-constexpr const char* kWatchingGame = "q: leave";
+
+std::string steeringLine(const Settings& keys) {
+  return "Player 1: " + keys.steeringOf(0) + kKeyGap + "Player 2: " + keys.steeringOf(1);
+}
+
+std::string gameLine(const Settings& keys, const char* quitting) {
+  return keys.keyName(Settings::PAUSE) + ": pause" + kKeyGap + keys.keyName(Settings::QUIT) + ": " + quitting;
+}
+
 // The title picture's stand-in, and the rows it may move to find room.
 constexpr const char* kGameName = "QUAZOR";
 constexpr int kNameShift = 4;
@@ -43,9 +46,9 @@ void TitleScreen::draw(const MenuControl& control) const {
   TextLayout layout(w, h);
   const int promptRow = drawPrompt(layout, control, kTitlePrompt, h / 2 + 5);
   if (const Seats* const seats = control.getSeats()) {
-    drawOwnKeyLines(layout, *seats, w, promptRow);
+    drawOwnKeyLines(layout, control, *seats, w, promptRow);
   } else {
-    drawKeyLine(layout, w, promptRow);
+    drawKeyLine(layout, control.getSettings(), w, promptRow);
   }
   if (!control.titleArtFits()) {
     const int row = h / 2 - 5;
@@ -57,49 +60,49 @@ void TitleScreen::draw(const MenuControl& control) const {
   }
 }
 
-void TitleScreen::drawKeyLine(TextLayout& layout, int w, int promptRow) {
+void TitleScreen::drawKeyLine(TextLayout& layout, const Settings& keys, int w, int promptRow) {
   GraphicsManager& graphics = GraphicsManager::getInstance();
+  const std::string steering = steeringLine(keys);
+  const std::string game = gameLine(keys, "quit");
+  const std::string whole = steering + kKeyGap + game;
   for (int below : {2, 1}) {
-    if (layout.reserve({TextLayout::centred(w / 2, promptRow + below, TextLayout::widthOf(kKeyLine))})) {
-      graphics.drawString(Position(w / 2, promptRow + below), kKeyLine, ALIGN_CENTRE, colors::WHITE);
+    if (layout.reserve({TextLayout::centred(w / 2, promptRow + below, TextLayout::widthOf(whole))})) {
+      graphics.drawString(Position(w / 2, promptRow + below), whole, ALIGN_CENTRE, colors::WHITE);
       return;
     }
   }
   for (int below : {2, 1}) {
-    if (layout.reserve({TextLayout::centred(w / 2, promptRow + below, TextLayout::widthOf(kKeyLineSteering)),
-                        TextLayout::centred(w / 2, promptRow + below + 1, TextLayout::widthOf(kKeyLineGame))})) {
-      graphics.drawString(Position(w / 2, promptRow + below), kKeyLineSteering, ALIGN_CENTRE, colors::WHITE);
-      graphics.drawString(Position(w / 2, promptRow + below + 1), kKeyLineGame, ALIGN_CENTRE, colors::WHITE);
+    if (layout.reserve({TextLayout::centred(w / 2, promptRow + below, TextLayout::widthOf(steering)),
+                        TextLayout::centred(w / 2, promptRow + below + 1, TextLayout::widthOf(game))})) {
+      graphics.drawString(Position(w / 2, promptRow + below), steering, ALIGN_CENTRE, colors::WHITE);
+      graphics.drawString(Position(w / 2, promptRow + below + 1), game, ALIGN_CENTRE, colors::WHITE);
       return;
     }
   }
 }
 
-TitleScreen::KeyLine TitleScreen::keyLineOf(const Seats& seats, int terminal) {
+TitleScreen::KeyLine TitleScreen::keyLineOf(const Seats& seats, int terminal, const Settings& keys) {
   const auto line = [](const std::string& steering, const std::string& game) {
     return KeyLine{steering + kKeyGap + game, steering, game};
   };
-  const auto named = [](const char* format, const char* name) {
-    const std::string text = format;
-    const std::size_t at = text.find("%s");
-    return text.substr(0, at) + name + text.substr(at + 2);
-  };
+  const auto you = [&](Participant seat) { return std::string("You: ") + Seats::nameOf(&seats, seat) + ", "; };
   if (terminal == 0) {
     // Until a friend takes player 2, the own keyboard steers both players.
     if (!seats.getJoined(Participant::PLAYER2)) {
-      return KeyLine{kKeyLine, kKeyLineSteering, kKeyLineGame};
+      return line(steeringLine(keys), gameLine(keys, "quit"));
     }
-    return line(named(kOwnKeys, Seats::nameOf(&seats, Participant::PLAYER1)), kKeyLineGame);
+    return line(you(Participant::PLAYER1) + keys.steeringOf(0), gameLine(keys, "quit"));
   }
   if (const std::optional<Participant> seat = seats.seatOf(terminal)) {
-    return line(named(kJoinedKeys, Seats::nameOf(&seats, *seat)), kJoinedGame);
+    return line(you(*seat) + keys.steeringOf(0) + " or " + keys.steeringOf(1), gameLine(keys, "leave"));
   }
-  return line(kWatching, kWatchingGame);
+  return line(kWatching, keys.keyName(Settings::QUIT) + ": leave");
 }
 
 // Every terminal's line stands on the same rows, each drawn on its own terminal only;
 // the rows are kept for the longest of them.
-void TitleScreen::drawOwnKeyLines(TextLayout& layout, const Seats& seats, int w, int promptRow) {
+void TitleScreen::drawOwnKeyLines(TextLayout& layout, const MenuControl& control, const Seats& seats, int w,
+                                  int promptRow) {
   GraphicsManager& graphics = GraphicsManager::getInstance();
   std::vector<int> terminals = graphics.getTerminals();
   if (graphics.hasTerminal(0)) {
@@ -110,7 +113,7 @@ void TitleScreen::drawOwnKeyLines(TextLayout& layout, const Seats& seats, int w,
   int steering = 0;
   int game = 0;
   for (const int terminal : terminals) {
-    lines.push_back(keyLineOf(seats, terminal));
+    lines.push_back(keyLineOf(seats, terminal, control.keysOf(terminal)));
     whole = std::max(whole, TextLayout::widthOf(lines.back().whole));
     steering = std::max(steering, TextLayout::widthOf(lines.back().steering));
     game = std::max(game, TextLayout::widthOf(lines.back().game));
@@ -136,4 +139,8 @@ void TitleScreen::drawOwnKeyLines(TextLayout& layout, const Seats& seats, int w,
       return;
     }
   }
+}
+
+TitleScreen::KeyLine TitleScreen::keyLineOf(const Seats& seats, int terminal) {
+  return keyLineOf(seats, terminal, Settings());
 }

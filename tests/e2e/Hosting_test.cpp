@@ -95,6 +95,8 @@ class Terminal {
   void again() { tmux_.keys({"Enter"}); }
 
   e2e::Tmux& tmux() { return tmux_; }
+  // The folder the terminal's programs start in.
+  const std::string& dir() const { return dir_; }
   // The round's exit status once it is there, -1 when the time ran out.
   int status(int round = 1) {
     const std::string path = dir_ + "/status." + std::to_string(round);
@@ -336,6 +338,56 @@ TEST_F(JoinedTerminals, EachTerminalsArrowsSteerItsOwnBike) {
   ASSERT_TRUE(waitUntil([&] { return anyOffRow(cellsIn(screen, kRed), redRow); })) << screen.screenWithColours();
   EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kGreen), greenRow)) << screen.screenWithColours();
   EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kRed), redRow)) << screen.screenWithColours();
+}
+
+// quazor --join brings the friend's own keys from the friend's settings: their i j k l
+// and z q s d steer their bike, the host's keys of player 2 do not, q turns and never
+// leaves, and x leaves.
+TEST_F(JoinedTerminals, AFriendJoinsWithTheKeysOfTheirOwnSettings) {
+  constexpr int kRed = 1;
+  const std::string runtime = e2e::makeTempDir("quazor-runtime");
+  ASSERT_TRUE(fs::create_directory(runtime + "/quazor"));
+  fs::permissions(runtime + "/quazor", fs::perms::owner_all);
+  socket_ = runtime + "/quazor/socket";
+  host(110, 44);
+  joined_.push_back(std::make_unique<Terminal>(100, 40));
+  Terminal& friendly = *joined_.back();
+  fs::create_directories(e2e::configHome(friendly.dir()) + "/quazor");
+  std::ofstream(e2e::configHome(friendly.dir()) + "/quazor/settings")
+      << "keyboard = azerty\nplayer1.up = i\nplayer1.left = j\nplayer1.down = k\nplayer1.right = l\n";
+  friendly.run("env XDG_RUNTIME_DIR=" + shellQuote(runtime) + " " + shellQuote(e2e::quazorBinary()) + " --join",
+               "vt100");
+  ASSERT_TRUE(friendly.tmux().waitFor("You: Player2, i j k l or z q s d   p: pause   x: leave", kWait))
+      << friendly.tmux().screen() << friendly.err();
+  EXPECT_TRUE(host_->tmux().waitFor("You: Player1, arrow keys   p: pause   q: quit", kWait)) << host_->tmux().screen();
+  friendly.tmux().keys({"Space"});
+  ASSERT_TRUE(host_->tmux().waitFor(kMenuPrompt, kWait)) << host_->tmux().screen();
+  host_->tmux().keys({"Space"});
+  e2e::Tmux& screen = host_->tmux();
+  ASSERT_TRUE(waitUntil([&] { return !cellsIn(screen, kRed).empty(); })) << screen.screenWithColours();
+  const int redRow = cellsIn(screen, kRed).front().second;
+  const auto below = [&] {
+    for (const auto& cell : cellsIn(screen, kRed)) {
+      if (cell.second > redRow) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // w would turn the bike up, were it the friend's, and the k after it would then be
+  // the reverse of up: the bike turns down, by k alone.
+  friendly.tmux().type("w");
+  ASSERT_TRUE(waitForKey('w', 1)) << log();
+  friendly.tmux().type("k");
+  ASSERT_TRUE(waitUntil(below)) << screen.screenWithColours();
+  EXPECT_TRUE(offRowInOneColumn(cellsIn(screen, kRed), redRow)) << screen.screenWithColours();
+  friendly.tmux().type("q");
+  ASSERT_TRUE(waitForKey('q', 1)) << log();
+  EXPECT_EQ(countOf(log(), " leaves"), 0) << log();
+  friendly.tmux().type("x");
+  EXPECT_EQ(friendly.status(), 0) << friendly.err();
+  EXPECT_TRUE(waitUntil([&] { return countOf(log(), "Terminal 1 leaves\n") == 1; })) << log();
+  friendly.expectGivenBack();
 }
 
 // q, CTRL + C, CTRL + \ and a hang-up on the joined side give that terminal back and

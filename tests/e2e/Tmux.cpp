@@ -196,11 +196,14 @@ std::string Tmux::run(const std::string& arguments) {
 
 void Tmux::start(const std::string& command, const std::string& dir, const std::string& term) {
   // NO_COLOR from the caller's environment would take the colours away from every test.
-  const std::string inner =
-      "cd " + shellQuote(dir) + " && exec env -u NO_COLOR TERM=" + shellQuote(term) + " " + command;
+  // The settings come from the directory's own config folder, never from the user's.
+  const std::string inner = "cd " + shellQuote(dir) + " && exec env -u NO_COLOR XDG_CONFIG_HOME=" +
+                            shellQuote(configHome(dir)) + " TERM=" + shellQuote(term) + " " + command;
   run("new-session -d -s main -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " " +
       shellQuote("exec /bin/sh -c " + shellQuote(inner)));
 }
+
+std::string configHome(const std::string& dir) { return dir + "/config"; }
 
 void Tmux::startGame(const std::string& dir, const std::string& term) { start(shellQuote(quazorBinary()), dir, term); }
 

@@ -44,6 +44,10 @@ void removeAtExit(const std::string& path);
 
 // A fresh temporary directory; with sprites, the project's sprites/ is copied into it.
 std::string makeGameDir(bool withSprites = true);
+// XDG_CONFIG_HOME of a program started in dir: a folder of its own below dir, so that
+// the user's own settings never reach a test. The game's settings file is
+// configHome(dir) + "/quazor/settings".
+std::string configHome(const std::string& dir);
 // The log file of a game started in dir.
 std::string readLog(const std::string& dir);
 
@@ -61,7 +65,8 @@ class Tmux {
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  // Starts command through /bin/sh in dir, with TERM set to term.
+  // Starts command through /bin/sh in dir, with TERM set to term and XDG_CONFIG_HOME to
+  // configHome(dir).
   void start(const std::string& command, const std::string& dir, const std::string& term = "screen-256color");
   // Starts quazor in dir.
   void startGame(const std::string& dir, const std::string& term = "screen-256color");

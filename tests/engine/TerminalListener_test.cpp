@@ -359,6 +359,38 @@ TEST_F(TerminalListenerTest, AGoodRequestAddsTheTerminalWithTheConnectionAsItsLi
   EXPECT_FALSE(graphics.hasTerminal(joined[0]));
 }
 
+// The keys that come on the request's second line are the terminal's, as they came; a
+// request without keys leaves it none.
+TEST_F(TerminalListenerTest, AStartedLineOfKeysIsWaitedForAndTheKeysGoWithTheTerminal) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  const auto listener = listening();
+  Pty withKeys;
+  Pty without;
+  ASSERT_GE(withKeys.slave, 0);
+  ASSERT_GE(without.slave, 0);
+  Peer peer(path_);
+  ASSERT_TRUE(peer.connected());
+  const std::string request = TerminalRequest(false, "vt100", std::string(), {122, 113, 115, 100}).format();
+  const size_t half = request.find('\n') + 4;
+  ASSERT_TRUE(peer.send(request.substr(0, half), {withKeys.slave}));
+  listener->poll();
+  EXPECT_EQ(listener->waitingCount(), 1) << "answered before the keys came";
+  EXPECT_TRUE(graphics.getTerminals().empty());
+  ASSERT_TRUE(peer.send(request.substr(half), {}));
+  listener->poll();
+  EXPECT_EQ(listener->waitingCount(), 0);
+  ASSERT_EQ(graphics.getTerminals().size(), 1U);
+  EXPECT_EQ(graphics.getTerminalKeys(graphics.getTerminals()[0]), (std::vector<int>{122, 113, 115, 100}));
+
+  TerminalLender lender;
+  ASSERT_EQ(lender.connect(path_), TerminalLender::Connected::YES);
+  ASSERT_TRUE(lender.lend(without.slave, TerminalRequest(false, "vt100")));
+  listener->poll();
+  ASSERT_EQ(graphics.getTerminals().size(), 2U);
+  EXPECT_TRUE(graphics.getTerminalKeys(graphics.getTerminals()[1]).empty());
+  EXPECT_TRUE(graphics.getTerminalKeys(0).empty());
+}
+
 // Set on the input manager, the listener is polled by every read, which takes in a lent
 // terminal there and then; unset, nothing is taken in.
 // A go-between's tag stays with the terminal for the game to ask; a request without
@@ -454,6 +486,10 @@ TEST_F(TerminalListenerTest, RefusesABadRequestWithItsReason) {
       {"a pipe", good, {pipeEnds[0]}, TERMINAL_REPLY_NOT_A_TERMINAL},
       {"a type curses does not know", TerminalRequest(false, "no-such-terminal").format(), {pty.slave},
        TERMINAL_REPLY_UNKNOWN_TYPE},
+      {"a bad line of keys", "brimstack-terminal/1 player vt100 +keys\nkeys 0\n", {pty.slave},
+       TERMINAL_REPLY_BAD_REQUEST},
+      {"a line of keys too long", "brimstack-terminal/1 player vt100 +keys\nkeys " +
+           std::string(TERMINAL_REQUEST_MAX, '1') + "\n", {pty.slave}, TERMINAL_REPLY_BAD_REQUEST},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace brimstack;
 
@@ -70,6 +71,68 @@ TEST(TerminalRequest, RefusesEveryOtherLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TerminalRequest::parse(c.line).has_value(), c.valid);
+  }
+}
+
+// A lender's keys follow on a second line, announced by the last word of the first; a
+// request without keys is the one line it always was.
+TEST(TerminalRequest, CarriesKeysOnALineOfTheirOwn) {
+  const TerminalRequest request(false, "vt100", "v1", {259, 122, 120});
+  EXPECT_EQ(request.format(), "brimstack-terminal/1 player vt100 v1 +keys\nkeys 259 122 120\n");
+  const std::optional<TerminalRequest> read = TerminalRequest::parse("brimstack-terminal/1 player vt100 v1 +keys");
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->expectsKeys());
+  EXPECT_EQ(read->getTag(), "v1");
+  EXPECT_TRUE(read->getKeys().empty());
+  const std::optional<TerminalRequest> untagged = TerminalRequest::parse("brimstack-terminal/1 spectator vt100 +keys");
+  ASSERT_TRUE(untagged);
+  EXPECT_TRUE(untagged->expectsKeys());
+  EXPECT_EQ(untagged->getTag(), "");
+  EXPECT_EQ(TerminalRequest::parseKeys("keys 259 122 120"), (std::vector<int>{259, 122, 120}));
+
+  // Without keys nothing changes, a type named +keys included.
+  EXPECT_EQ(TerminalRequest(false, "vt100").format(), "brimstack-terminal/1 player vt100\n");
+  const std::optional<TerminalRequest> plain = TerminalRequest::parse("brimstack-terminal/1 player +keys");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->expectsKeys());
+  EXPECT_EQ(plain->getTerm(), "+keys");
+  EXPECT_FALSE(TerminalRequest::parse("brimstack-terminal/1 player vt100")->expectsKeys());
+  EXPECT_FALSE(TerminalRequest::parse("brimstack-terminal/1 player vt100 v1 +keys more"));
+  EXPECT_FALSE(TerminalRequest::parse("brimstack-terminal/1 player vt100 +keys +keys"));
+}
+
+TEST(TerminalRequest, ALineOfKeysIsOnlyWhatFormatWrites) {
+  std::string most = "keys";
+  for (int i = 0; i < TERMINAL_KEYS_MAX; ++i) {
+    most += " 511";
+  }
+  struct Case {
+    const char* name;
+    std::string line;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"one key", "keys 1", true},
+      {"the most keys, the largest code", most, true},
+      {"one key too many", most + " 1", false},
+      {"a code too large", "keys 512", false},
+      {"code zero", "keys 0", false},
+      {"a leading zero", "keys 0119", false},
+      {"a sign", "keys +119", false},
+      {"a negative code", "keys -1", false},
+      {"no codes", "keys", false},
+      {"no codes but a blank", "keys ", false},
+      {"two blanks", "keys 1  2", false},
+      {"a trailing blank", "keys 1 ", false},
+      {"a letter", "keys w", false},
+      {"a huge number", "keys 99999999999999999999", false},
+      {"another first word", "key 1", false},
+      {"a request line", "brimstack-terminal/1 player vt100", false},
+      {"line feed kept", "keys 1\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TerminalRequest::parseKeys(c.line).has_value(), c.valid);
   }
 }
 

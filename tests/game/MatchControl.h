@@ -61,6 +61,8 @@ inline const char* stateName(State state) {
       return "GAME_OVER";
     case SCREEN_ERROR:
       return "SCREEN_ERROR";
+    case OPTIONS:
+      return "OPTIONS";
   }
   return "?";
 }

@@ -35,6 +35,27 @@ TEST_F(MatchControl, PausedMatchStaysOnScreenUnderItsMessageAndSpaceStillLeavesI
   expectText("press SPACE to play", 31, 19, kWhite);
 }
 
+// With keys of the settings, m pauses and goes on (and M, as P does), the old p does
+// nothing, and the message names m.
+TEST_F(MatchControl, ThePauseKeyOfTheSettingsPausesAndIsNamedOnThePauseScreen) {
+  start();
+  harness::writeFile("config/quazor/settings", "pause = m\n");
+  SettingsFile settings(harness::workDir() + "/config/quazor/settings");
+  settings.load();
+  ASSERT_TRUE(settings.faults().empty());
+  control().setSettingsFile(settings);
+  reach(GAME);
+  step(5);
+  press('p');
+  EXPECT_FALSE(control().isPaused());
+  press('M');
+  ASSERT_TRUE(control().isPaused());
+  step();
+  expectText(" press m to go on ", 31, 13, kWhite);
+  press('m');
+  EXPECT_FALSE(control().isPaused());
+}
+
 // In the game loop a resize comes as a key after the step event: the controller, first
 // to hear keys, stops the match before the update moves anything. A resize that nobody
 // reported is caught by the next step, before its update too.
