@@ -10,7 +10,7 @@
 
 class CommandLine {
  public:
-  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST };
+  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, SERVE, VISIT };
 
   // The arguments after the program's name.
   static CommandLine parse(const std::vector<std::string>& arguments);
@@ -21,7 +21,9 @@ class CommandLine {
   const std::string& refusal() const { return refusal_; }
   Mode mode() const { return mode_; }
   // The values of --invite (the key file, then the name, possibly empty), of --uninvite
-  // (the name) and of --guest (the state home, then the runtime folder when given).
+  // (the name), of --guest (the state home, then the runtime folder when given), of
+  // --serve (the number of rooms, 8 unless --rooms gives it) and of --visit (the key's
+  // fingerprint, as sshd gave it: the visit checks it).
   const std::vector<std::string>& values() const { return values_; }
 
  private:

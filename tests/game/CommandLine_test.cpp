@@ -35,6 +35,13 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       {{"--uninvite", "--bogus"}, Mode::UNINVITE, {"--bogus"}},
       {{"--guest", "/home/me/.local/state"}, Mode::GUEST, {"/home/me/.local/state"}},
       {{"--guest", "/state", "/run/user/1000"}, Mode::GUEST, {"/state", "/run/user/1000"}},
+      {{"--serve"}, Mode::SERVE, {"8"}},
+      {{"--serve", "--rooms", "1"}, Mode::SERVE, {"1"}},
+      {{"--serve", "--rooms", "64"}, Mode::SERVE, {"64"}},
+      {{"--serve", "--rooms", "07"}, Mode::SERVE, {"7"}},
+      // The fingerprint is the visit's to check: a wrong one is refused with status 1.
+      {{"--visit", "SHA256:abc"}, Mode::VISIT, {"SHA256:abc"}},
+      {{"--visit", "--help"}, Mode::VISIT, {"--help"}},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -54,6 +61,8 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string invite = "--invite takes a public key file and, optionally, a name; see quazor --help";
   const std::string uninvite = "--uninvite takes the name of an invited friend; see quazor --help";
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
+  const std::string serve = "--serve takes only --rooms N, N from 1 to 64; see quazor --help";
+  const std::string visit = "--visit is what a key of the arcade runs over ssh; see quazor --serve";
   const Refused cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'; see quazor --help"},
       {{"-x"}, "unknown argument '-x'; see quazor --help"},
@@ -81,6 +90,18 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--guest", "/state", "relative/runtime"}, guest},
       {{"--guest", "/state", ""}, guest},
       {{"--guest", "/state", "/runtime", "/more"}, guest},
+      {{"--serve", "--rooms"}, serve},
+      {{"--serve", "--rooms", "0"}, serve},
+      {{"--serve", "--rooms", "65"}, serve},
+      {{"--serve", "--rooms", "100"}, serve},
+      {{"--serve", "--rooms", "-1"}, serve},
+      {{"--serve", "--rooms", "2x"}, serve},
+      {{"--serve", "--rooms", ""}, serve},
+      {{"--serve", "--rooms", "2", "--rooms", "3"}, serve},
+      {{"--serve", "--host"}, serve},
+      {{"--rooms", "2", "--serve"}, "unknown argument '--rooms'; see quazor --help"},
+      {{"--visit"}, visit},
+      {{"--visit", "SHA256:a", "SHA256:b"}, visit},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
