@@ -10,7 +10,10 @@
 
 class CommandLine {
  public:
-  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, SERVE, VISIT };
+  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, SERVE, VISIT, ROOM };
+
+  // The most rooms of an arcade, and so the highest room number.
+  static constexpr int ROOMS_MAX = 64;
 
   // The arguments after the program's name.
   static CommandLine parse(const std::vector<std::string>& arguments);
@@ -22,8 +25,9 @@ class CommandLine {
   Mode mode() const { return mode_; }
   // The values of --invite (the key file, then the name, possibly empty), of --uninvite
   // (the name), of --guest (the state home, then the runtime folder when given), of
-  // --serve (the number of rooms, 8 unless --rooms gives it) and of --visit (the key's
-  // fingerprint, as sshd gave it: the visit checks it).
+  // --serve (the number of rooms, 8 unless --rooms gives it), of --visit (the key's
+  // fingerprint, as sshd gave it: the visit checks it) and of --room (the room's
+  // number, 1 to ROOMS_MAX, then its socket's absolute path).
   const std::vector<std::string>& values() const { return values_; }
 
  private:

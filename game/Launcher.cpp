@@ -25,6 +25,9 @@ namespace {
 constexpr const char* kOwnProgram = "/proc/self/exe";
 // How long a visit waits for the arcade's answer, in milliseconds.
 constexpr int kArcadeAnswerWait = 10000;
+// The terminals a room of the arcade takes: its seats, and those that watch.
+constexpr int kRoomPlayers = 4;
+constexpr int kRoomSpectators = 8;
 
 // The locale variables a client may send over ssh (sshd's AcceptEnv).
 constexpr const char* kLocaleVariables[] = {
@@ -142,6 +145,8 @@ bool Launcher::prepare() {
         return fail("--host needs a terminal");
       }
       return enterStateFolder() && host();
+    case CommandLine::Mode::ROOM:
+      return room();
     case CommandLine::Mode::PLAY:
       if (!installation_.installed()) {
         // A game in the source tree plays as it always has.
@@ -267,6 +272,41 @@ bool Launcher::enterStateFolder() {
   }
   // The log and whatever else the game makes here are the player's alone.
   umask(077);
+  return true;
+}
+
+int Launcher::roomNumber() const { return isRoom() ? std::atoi(command_.values()[0].c_str()) : 0; }
+
+// A room works in the folder the arcade started it in, its log there kept small as an
+// installed game's; its pictures are linked in where it is installed. Its socket is bound
+// before the engine starts, so that a socket it cannot have is one line on standard
+// error and status 1.
+bool Launcher::room() {
+  if (variable("BRIMSTACK_LOG_LIMIT").empty()) {
+    setenv("BRIMSTACK_LOG_LIMIT", "8M", 1);
+  }
+  umask(077);
+  if (installation_.installed()) {
+    const std::string pictures = installation_.sprites();
+    if (!isFile(pictures, S_IFDIR)) {
+      return fail("cannot find the installed pictures " + pictures);
+    }
+    char folder[4096];
+    std::string error;
+    if (getcwd(folder, sizeof folder) == nullptr) {
+      return fail("cannot tell the room's working folder");
+    }
+    if (!stateFolder::linkPictures(folder, pictures, error)) {
+      return fail(error);
+    }
+  }
+  const std::string& socket = command_.values()[1];
+  auto listener = std::make_unique<brimstack::TerminalListener>(socket, kRoomPlayers, kRoomSpectators);
+  if (listener->open() != brimstack::TerminalListener::Opened::BOUND) {
+    return fail("room " + command_.values()[0] + " cannot listen at " + shownOnOneLine(socket) + ": " +
+                shownOnOneLine(listener->getError()));
+  }
+  listener_ = std::move(listener);
   return true;
 }
 

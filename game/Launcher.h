@@ -5,7 +5,8 @@
 // --version, handles the invitations, lends the terminal to a hosted game through the
 // join program (--join, --watch, and --guest for an invited key), runs the arcade
 // (--serve) and visits it (--visit, through the join program too), and gets a game
-// ready to play or host. An installed game works in the player's state folder, with a link to
+// ready to play or host, or a room of the arcade (--room). An installed game works in
+// the player's state folder, with a link to
 // the installed pictures there; a game that is not installed plays in the folder it was
 // started in, as it finds it.
 
@@ -34,6 +35,11 @@ class Launcher {
   // Whether the game takes its socket from QUAZOR_HOST_SOCKET, as a game started
   // without arguments outside an installation does.
   bool socketFromEnvironment() const { return socketFromEnvironment_; }
+  // Whether the game is a room of the arcade: it has no terminal of its own, and its
+  // socket is bound already (takeListener).
+  bool isRoom() const { return command_.mode() == CommandLine::Mode::ROOM; }
+  // The room's number; 0 for a game that is no room.
+  int roomNumber() const;
 
  private:
   bool fail(const std::string& line);
@@ -53,6 +59,7 @@ class Launcher {
   bool visit();
   bool enterStateFolder();
   bool host();
+  bool room();
   bool probe(const std::vector<std::string>& sockets) const;
 
   const CommandLine& command_;

@@ -42,6 +42,9 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       // The fingerprint is the visit's to check: a wrong one is refused with status 1.
       {{"--visit", "SHA256:abc"}, Mode::VISIT, {"SHA256:abc"}},
       {{"--visit", "--help"}, Mode::VISIT, {"--help"}},
+      {{"--room", "1", "--room-socket", "/run/quazor/room-1"}, Mode::ROOM, {"1", "/run/quazor/room-1"}},
+      {{"--room", "64", "--room-socket", "/s"}, Mode::ROOM, {"64", "/s"}},
+      {{"--room-socket", "/s", "--room", "10"}, Mode::ROOM, {"10", "/s"}},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -63,6 +66,7 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
   const std::string serve = "--serve takes only --rooms N, N from 1 to 64; see quazor --help";
   const std::string visit = "--visit is what a key of the arcade runs over ssh; see quazor --serve";
+  const std::string room = "--room N --room-socket PATH is what the arcade starts for each of its rooms";
   const Refused cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'; see quazor --help"},
       {{"-x"}, "unknown argument '-x'; see quazor --help"},
@@ -102,6 +106,22 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--rooms", "2", "--serve"}, "unknown argument '--rooms'; see quazor --help"},
       {{"--visit"}, visit},
       {{"--visit", "SHA256:a", "SHA256:b"}, visit},
+      // A room's number is 1 to 64 as the arcade writes it, its socket an absolute path.
+      {{"--room"}, room},
+      {{"--room", "1"}, room},
+      {{"--room", "1", "--room-socket"}, room},
+      {{"--room", "0", "--room-socket", "/s"}, room},
+      {{"--room", "65", "--room-socket", "/s"}, room},
+      {{"--room", "07", "--room-socket", "/s"}, room},
+      {{"--room", "-1", "--room-socket", "/s"}, room},
+      {{"--room", "1x", "--room-socket", "/s"}, room},
+      {{"--room", "", "--room-socket", "/s"}, room},
+      {{"--room", "1", "--room-socket", "run/room-1"}, room},
+      {{"--room", "1", "--room-socket", ""}, room},
+      {{"--room", "1", "--room", "/s"}, room},
+      {{"--room", "1", "--host", "/s"}, room},
+      {{"--room", "1", "--room-socket", "/s", "--host"}, room},
+      {{"--host", "--room"}, "unknown argument '--room'; see quazor --help"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
