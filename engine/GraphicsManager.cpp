@@ -85,8 +85,9 @@ volatile sig_atomic_t endingSignal = 0;
 // Set where the manager runs without a terminal of its own: every ending signal goes to
 // the game loop, which then gives the joined terminals back, if any.
 volatile sig_atomic_t noOwnTerminal = 0;
-// What setOwnTerminal asked for, taken by the start-up.
+// What setOwnTerminal asked for, taken by the first start-up, after which it stays.
 bool ownTerminalWanted = true;
+bool ownTerminalTaken = false;
 
 // Does what curses' own handler does, ending curses and the process with status 1,
 // and then blanks the screen that no alternate screen took away. A terminal that has
@@ -199,9 +200,13 @@ bool GraphicsManager::terminalIsUsable() {
   return terminalFault(term == nullptr ? "" : term) == nullptr;
 }
 
-void GraphicsManager::setOwnTerminal(bool own) { ownTerminalWanted = own; }
+void GraphicsManager::setOwnTerminal(bool own) {
+  if (!ownTerminalTaken) {
+    ownTerminalWanted = own;
+  }
+}
 
-bool GraphicsManager::hasOwnTerminal() { return getInstance().ownTerminal_; }
+bool GraphicsManager::hasOwnTerminal() { return ownTerminalWanted; }
 
 bool GraphicsManager::hangUpReceived() { return hangUp != 0; }
 
@@ -220,6 +225,7 @@ GraphicsManager::~GraphicsManager() { GraphicsManager::shutDown(); }
 int GraphicsManager::startUp() {
   LogManager& log = LogManager::getInstance();
   bool success = true;
+  ownTerminalTaken = true;
   ownTerminal_ = ownTerminalWanted;
   noOwnTerminal = ownTerminal_ ? 0 : 1;
   // Curses would end the process on CTRL + C and on SIGTERM where the signal was left at

@@ -80,7 +80,8 @@ class GraphicsManager : public Manager {
   /// terminals or not, so that the game ends as q does. Called after the start, it
   /// changes nothing.
   static void setOwnTerminal(bool own);
-  /// Whether the manager runs with a terminal of its own (the default).
+  /// Whether the manager runs, or is to run, with a terminal of its own (the default);
+  /// asking creates no manager.
   static bool hasOwnTerminal();
   /// Whether curses knows the terminal named by TERM (a hardcopy one too); nothing on
   /// screen changes.

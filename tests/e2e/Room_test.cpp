@@ -411,6 +411,28 @@ INSTANTIATE_TEST_SUITE_P(Endings, RoomEnding,
                                          Ending{"EndOfInput", 0, 0}),
                          [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
+// A room keeps less log than a game in the source tree: with BRIMSTACK_LOG_LIMIT unset,
+// 8M, so brimstack.log is renamed to brimstack.log.1 once it would pass 4M.
+TEST_F(Room, ItsLogIsHeldToEightMegabytes) {
+  start();
+  Terminal& player = join(80, 24, false, "v1");
+  const std::string rotated = folder_ + "/brimstack.log.1";
+  // Keys the game does nothing with, each with its log lines, fill the log fast.
+  const std::string keys(4096, 'k');
+  ASSERT_TRUE(until(
+      [&] {
+        // A terminal whose input is full takes the rest later.
+        const ssize_t typed = write(player.master, keys.data(), keys.size());
+        static_cast<void>(typed);
+        return fs::exists(rotated);
+      },
+      60000))
+      << "the log never rotated";
+  const auto size = fs::file_size(rotated);
+  EXPECT_LE(size, 4U << 20);
+  EXPECT_GT(size, 3U << 20);
+}
+
 // An arcade that gives the room no input at all ends it at once, cleanly.
 TEST_F(Room, AnInputAtItsEndFromTheStartEndsTheRoomAtOnce) {
   start(true);

@@ -91,6 +91,9 @@ class NoOwnTerminal : public testing::Test {
 
 TEST_F(NoOwnTerminal, StartsWithoutCursesAndLaysOutOnTheUnseenSize) {
   EXPECT_FALSE(GraphicsManager::hasOwnTerminal());
+  // Once started, the manager keeps the start-up it had.
+  GraphicsManager::setOwnTerminal(true);
+  EXPECT_FALSE(GraphicsManager::hasOwnTerminal());
   EXPECT_TRUE(graphics_->isStarted());
   EXPECT_TRUE(InputManager::getInstance().isStarted());
   EXPECT_EQ(graphics_->getStdScrn(), nullptr);
