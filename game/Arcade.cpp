@@ -81,6 +81,8 @@ Arcade::Arcade(std::string socketFolder, int rooms, std::string program, std::st
       placing_(rooms) {}
 
 Arcade::~Arcade() {
+  // The handlers write to the pipe until the very end: it goes last.
+  signalWrite = -1;
   for (Peer& peer : peers_) {
     closeDescriptor(peer.fd);
   }
@@ -89,9 +91,6 @@ Arcade::~Arcade() {
   }
   closeDescriptor(wake_[0]);
   closeDescriptor(wake_[1]);
-  if (signalWrite >= 0) {
-    signalWrite = -1;
-  }
 }
 
 int Arcade::run() {
@@ -347,7 +346,11 @@ bool Arcade::hasLeft(Visitor& visitor) {
 
 void Arcade::leave(Visitor& visitor) {
   const int room = placing_.roomOf(visitor.tag);
-  log_.log("visit %s left room %d", visitor.tag.c_str(), room);
+  if (room != 0) {
+    log_.log("visit %s left room %d", visitor.tag.c_str(), room);
+  } else {
+    log_.log("visit %s left its room, which had ended", visitor.tag.c_str());
+  }
   closeDescriptor(visitor.fd);
   if (const int emptied = placing_.leave(visitor.tag); emptied != 0) {
     endRoom(emptied);

@@ -402,6 +402,8 @@ bool Launcher::serve() {
       pictures = (here / "sprites").string();
     }
   }
+  // Its log and its rooms' folders are the user's alone, from a build folder too.
+  umask(077);
   Arcade arcade(sockets, std::stoi(command_.values()[0]), kOwnProgram, pictures);
   return finish(arcade.run());
 }
