@@ -73,15 +73,22 @@ bool ArcadeRoom::start(const std::string& program, const std::string& pictures) 
   }
   vector.push_back(nullptr);
 
+  // Signals wait until the child has let go of the arcade's handlers: one that came
+  // between the fork and the exec would otherwise run the arcade's handler in the child,
+  // which writes to the arcade's own wake pipe (a room's SIGTERM would end the arcade).
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &previous);
   const pid_t child = fork();
   if (child == 0) {
     // The arcade's signal handling is not the room's: it starts as any program does.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const int number : {SIGTERM, SIGINT, SIGCHLD, SIGPIPE, SIGHUP}) {
       signal(number, SIG_DFL);
     }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (chdir(folder_.c_str()) != 0 || dup2(toRoom[0], STDIN_FILENO) < 0 || dup2(fromRoom[1], STDOUT_FILENO) < 0 ||
         dup2(errorFile >= 0 ? errorFile : STDOUT_FILENO, STDERR_FILENO) < 0) {
@@ -92,6 +99,7 @@ bool ArcadeRoom::start(const std::string& program, const std::string& pictures) 
     execv(vector[0], vector.data());
     _exit(127);
   }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   ::close(toRoom[0]);
   ::close(fromRoom[1]);
   if (child < 0) {

@@ -143,9 +143,16 @@ class ArcadeProcess : public testing::Test {
     peers_.clear();
     terminals_.clear();
     if (arcade_ > 0) {
+      // Ended as a service manager ends it: the sanitizers' reports come at its exit.
+      EXPECT_EQ(endArcade(), 0);
+    }
+    if (arcade_ > 0) {
       kill(arcade_, SIGKILL);
       waitpid(arcade_, nullptr, 0);
     }
+    // The arcade writes nothing but its log; a sanitizer's report would be here.
+    EXPECT_EQ(errorsOf("arcade"), "");
+    EXPECT_EQ(readAll(root_ + "/arcade.out"), "");
     // Rooms of an arcade that a failed test killed end once their input closes.
     for (const pid_t room : roomPids()) {
       kill(room, SIGKILL);
