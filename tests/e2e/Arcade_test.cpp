@@ -428,6 +428,50 @@ TEST_F(ArcadeProcess, ASecondArcadeIsRefusedInOneLine) {
   EXPECT_EQ(endArcade(), 0);
 }
 
+// A peer of another user can only reach the socket here because the test opens the
+// folders and the socket to everyone once the arcade listens; it is still refused.
+TEST_F(ArcadeProcess, APeerOfAnotherUserIsRefusedAndLogged) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can start a process of another user";
+  }
+  serve(1);
+  for (const std::string& path : {root_, root_ + "/run", sockets_}) {
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+  }
+  ASSERT_EQ(chmod((sockets_ + "/arcade").c_str(), 0666), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    std::string answer = "no setuid";
+    if (setgid(65534) == 0 && setuid(65534) == 0) {
+      Peer peer(sockets_ + "/arcade");
+      answer = "not connected";
+      if (peer.connected()) {
+        peer.send(visitLine(key(1)));
+        answer = peer.answer();
+      }
+    }
+    const ssize_t ignored = write(report[1], answer.data(), answer.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(report[1]);
+  EXPECT_EQ(statusOf(child), 0);
+  char bytes[256] = {};
+  const ssize_t got = read(report[0], bytes, sizeof bytes - 1);
+  close(report[0]);
+  EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<size_t>(got) : 0), "refused this arcade serves its own user only");
+  EXPECT_TRUE(waitForLog("refused a peer of user 65534 (process " + std::to_string(child) +
+                         "): not the arcade's user"))
+      << log();
+  // It took no place: the arcade's first visitor starts room 1 as v1.
+  EXPECT_TRUE(rooms().empty());
+  EXPECT_EQ(arrive(key(1)), placed(1, 1));
+}
+
 struct Ending {
   const char* name;
   int signal;
