@@ -318,8 +318,8 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.2f ms\n", "CPU per room per second (worst)", worst * 1000.0);
   std::printf("%-34s %10.3f ms\n", "CPU per room per 33 ms frame", mean * frameMs);
   std::printf("%-34s %10d\n", "full rooms one core holds", mean > 0 ? static_cast<int>(1.0 / worst) : 0);
-  std::printf("%-34s %10.1f KB/s\n", "bytes to each terminal", static_cast<double>(bytes) / elapsed / 1024.0 /
-                                                                   static_cast<double>(roomCount * (kPlayers + kWatchers)));
+  const double terminals = static_cast<double>(roomCount * (kPlayers + kWatchers));
+  std::printf("%-34s %10.1f KB/s\n", "bytes to each terminal", static_cast<double>(bytes) / elapsed / 1024.0 / terminals);
   std::printf("%-34s %10lld\n", "SPACE pressed (matches and menus)", spaces);
   return 0;
 }

@@ -6,9 +6,8 @@
 // join program (--join, --watch, and --guest for an invited key), runs the arcade
 // (--serve) and visits it (--visit, through the join program too), and gets a game
 // ready to play or host, or a room of the arcade (--room). An installed game works in
-// the player's state folder, with a link to
-// the installed pictures there; a game that is not installed plays in the folder it was
-// started in, as it finds it.
+// the player's state folder, with a link to the installed pictures there; a game that
+// is not installed plays in the folder it was started in, as it finds it.
 
 #include <memory>
 #include <string>

@@ -16,6 +16,7 @@
 #include <brimstack/EventStep.h>
 #include <brimstack/GameManager.h>
 #include <brimstack/LogManager.h>
+#include <brimstack/TerminalRequest.h>
 
 using namespace brimstack;
 
@@ -141,6 +142,13 @@ void RoomLink::take(const std::string& line) {
 }
 
 bool RoomLink::watching(const std::string& tag) {
+  // Only a tag a request could carry goes out: anything else could break the line.
+  if (!TerminalRequest::isPlainTag(tag)) {
+    LogManager::getInstance().log("RoomLink::watching()", "not sent: a tag of %zu bytes that is no plain tag",
+                                  tag.size());
+    return false;
+  }
+  LogManager::getInstance().log("RoomLink::watching()", "watching %s", tag.c_str());
   send("watching " + tag);
   return failure_ == nullptr;
 }

@@ -34,7 +34,8 @@ class RoomLink : public brimstack::Object {
   // Reads what waits on the input and writes what the backlog holds, without waiting.
   void poll();
   // Tells the arcade that the visitor with the tag has been moved to watching. False
-  // when the line could not be kept (the link has failed).
+  // when the line was not kept: the tag is no plain tag (TerminalRequest::isPlainTag),
+  // or the link has failed.
   bool watching(const std::string& tag);
 
   // Whether the input has reached its end (or can no longer be read).

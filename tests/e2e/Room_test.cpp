@@ -173,7 +173,9 @@ struct Terminal {
       screen.feed(fresh);
     }
   }
-  void type(const std::string& keys) { EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void type(const std::string& keys) {
+    EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
   // Whether the terminal's modes are those it had before it was lent.
   bool modesAsBefore() const {
     termios now{};
@@ -249,8 +251,10 @@ class Room : public testing::Test {
     }
   }
 
-  // Lends a new terminal to the room, connecting as soon as the room listens.
-  Terminal& join(int columns, int rows, bool spectator, const std::string& tag) {
+  // Lends a new terminal to the room, connecting as soon as the room listens; the room's
+  // answer must be the one given.
+  Terminal& join(int columns, int rows, bool spectator, const std::string& tag,
+                 const std::string& expected = brimstack::TERMINAL_REPLY_OK) {
     terminals_.push_back(std::make_unique<Terminal>(columns, rows));
     Terminal& terminal = *terminals_.back();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
@@ -261,7 +265,7 @@ class Room : public testing::Test {
     EXPECT_TRUE(terminal.lender.lend(terminal.slave, TerminalRequest(spectator, kTerm, tag)));
     std::string answer;
     EXPECT_EQ(terminal.lender.waitForAnswer(-1, kWaitMs, answer), TerminalLender::Waited::READY);
-    EXPECT_EQ(answer, brimstack::TERMINAL_REPLY_OK) << log();
+    EXPECT_EQ(answer, expected) << log();
     return terminal;
   }
 
@@ -410,6 +414,22 @@ INSTANTIATE_TEST_SUITE_P(Endings, RoomEnding,
                          testing::Values(Ending{"SIGTERM", SIGTERM, 1}, Ending{"SIGINT", SIGINT, 1},
                                          Ending{"EndOfInput", 0, 0}),
                          [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// A room seats 4 players and 8 watchers, all of them joined terminals.
+TEST_F(Room, TakesFourPlayersAndEightWatchers) {
+  start();
+  int tag = 0;
+  for (int seat = 0; seat < 4; ++seat) {
+    join(80, 24, false, "v" + std::to_string(++tag));
+  }
+  join(80, 24, false, "v" + std::to_string(++tag), brimstack::TERMINAL_REPLY_FULL);
+  for (int place = 0; place < 8; ++place) {
+    join(80, 24, true, "v" + std::to_string(++tag));
+  }
+  join(80, 24, true, "v" + std::to_string(++tag), brimstack::TERMINAL_REPLY_FULL);
+  EXPECT_TRUE(contains(log(), "every seat is taken")) << log();
+  EXPECT_TRUE(contains(log(), "every spectator's place is taken")) << log();
+}
 
 // A room keeps less log than a game in the source tree: with BRIMSTACK_LOG_LIMIT unset,
 // 8M, so brimstack.log is renamed to brimstack.log.1 once it would pass 4M.

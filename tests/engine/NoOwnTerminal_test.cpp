@@ -108,8 +108,8 @@ TEST_F(NoOwnTerminal, StartsWithoutCursesAndLaysOutOnTheUnseenSize) {
   EXPECT_TRUE(graphics_->usesColor());
   EXPECT_EQ(graphics_->shownLook(LOOK_BOLD | LOOK_UNDERLINE | LOOK_REVERSE | LOOK_DIM),
             LOOK_BOLD | LOOK_UNDERLINE | LOOK_REVERSE | LOOK_DIM);
-  EXPECT_EQ(harness::countLogLines("GraphicsManager::startUp()", "no terminal of its own: serving joined terminals only"),
-            1);
+  EXPECT_EQ(
+      harness::countLogLines("GraphicsManager::startUp()", "no terminal of its own: serving joined terminals only"), 1);
   for (int step = 0; step < 5; ++step) {
     InputManager::getInstance().getInput();
     graphics_->drawString(Position(2, 3), "NOBODY-SEES-THIS", ALIGN_LEFT, 3);

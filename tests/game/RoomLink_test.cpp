@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <brimstack/EventStep.h>
 #include <brimstack/GameManager.h>
@@ -123,6 +124,15 @@ TEST_F(RoomLinkTest, TheEndOfItsInputEndsTheGameInThatStep) {
 TEST_F(RoomLinkTest, WatchingWritesItsLineAndAFullPipeHoldsUpNoStep) {
   EXPECT_TRUE(link_->watching("v1"));
   EXPECT_EQ(drain(out_[0]), "watching v1\n");
+  // A tag that no request could carry would break the line: it is not sent, and the
+  // link goes on.
+  for (const std::string& tag : std::vector<std::string>{"", "v1\nwatching v2", "v 1", std::string(33, 'v')}) {
+    EXPECT_FALSE(link_->watching(tag)) << tag;
+  }
+  EXPECT_EQ(drain(out_[0]), "");
+  EXPECT_EQ(link_->getFailure(), nullptr);
+  EXPECT_TRUE(link_->watching("v2_x-3"));
+  EXPECT_EQ(drain(out_[0]), "watching v2_x-3\n");
 
   // The arcade is busy: the lines wait in the backlog, in order, and go once it reads.
   fillOutput();
