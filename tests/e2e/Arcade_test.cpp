@@ -502,6 +502,8 @@ TEST_P(ArcadeEndings, EndEveryRoomGiveEveryTerminalBackAndRemoveTheSocket) {
   }
   const std::vector<pid_t> roomProcesses = roomPids();
   ASSERT_EQ(roomProcesses.size(), 2u);
+  // The visits, the join program by now, still hold their connections to the arcade.
+  EXPECT_EQ(log().find(" left"), std::string::npos) << log();
 
   EXPECT_EQ(endArcade(GetParam().signal), 0);
   // The arcade ended only once its rooms had.
@@ -546,6 +548,7 @@ TEST_F(ArcadeProcess, AVisitThatDiesFreesItsPlaceAndItsEmptyRoomEnds) {
   }
   ASSERT_GT(visit, 0) << log();
   ASSERT_NE(readAll("/proc/" + std::to_string(visit) + "/cmdline").find("quazor-join"), std::string::npos);
+  EXPECT_EQ(log().find(" left"), std::string::npos) << log();
   kill(visit, SIGKILL);
   EXPECT_TRUE(waitForLog("visit v1 left room 1")) << log();
   EXPECT_TRUE(waitForLog("room 1 has no visitor left and ends")) << log();
