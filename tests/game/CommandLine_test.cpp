@@ -38,6 +38,13 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       {{"--board"}, Mode::BOARD, {}},
       {{"--forget", "alice"}, Mode::FORGET, {"alice"}},
       {{"--forget", "--bogus"}, Mode::FORGET, {"--bogus"}},
+      {{"--serve"}, Mode::SERVE, {"8"}},
+      {{"--serve", "--rooms", "1"}, Mode::SERVE, {"1"}},
+      {{"--serve", "--rooms", "64"}, Mode::SERVE, {"64"}},
+      {{"--serve", "--rooms", "07"}, Mode::SERVE, {"7"}},
+      // The fingerprint is the visit's to check: a wrong one is refused with status 1.
+      {{"--visit", "SHA256:abc"}, Mode::VISIT, {"SHA256:abc"}},
+      {{"--visit", "--help"}, Mode::VISIT, {"--help"}},
       {{"--room", "1", "--room-socket", "/run/quazor/room-1"}, Mode::ROOM, {"1", "/run/quazor/room-1"}},
       {{"--room", "64", "--room-socket", "/s"}, Mode::ROOM, {"64", "/s"}},
       {{"--room-socket", "/s", "--room", "10"}, Mode::ROOM, {"10", "/s"}},
@@ -85,6 +92,8 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
   const std::string forget = "--forget takes the name of a visitor on the board; see quazor --help";
   const std::string url = "--board-url takes the URL of a PostgreSQL database, postgresql://...; see quazor --help";
+  const std::string serve = "--serve takes only --rooms N, N from 1 to 64; see quazor --help";
+  const std::string visit = "--visit is what a key of the arcade runs over ssh; see quazor --serve";
   const std::string room = "--room N --room-socket PATH is what the arcade starts for each of its rooms";
   const Refused cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'; see quazor --help"},
@@ -124,6 +133,18 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
       {{"--host", "--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
       {{"--board", "--host"}, "--board takes no other argument; see quazor --help"},
+      {{"--serve", "--rooms"}, serve},
+      {{"--serve", "--rooms", "0"}, serve},
+      {{"--serve", "--rooms", "65"}, serve},
+      {{"--serve", "--rooms", "100"}, serve},
+      {{"--serve", "--rooms", "-1"}, serve},
+      {{"--serve", "--rooms", "2x"}, serve},
+      {{"--serve", "--rooms", ""}, serve},
+      {{"--serve", "--rooms", "2", "--rooms", "3"}, serve},
+      {{"--serve", "--host"}, serve},
+      {{"--rooms", "2", "--serve"}, "unknown argument '--rooms'; see quazor --help"},
+      {{"--visit"}, visit},
+      {{"--visit", "SHA256:a", "SHA256:b"}, visit},
       // A room's number is 1 to 64 as the arcade writes it, its socket an absolute path.
       {{"--room"}, room},
       {{"--room", "1"}, room},

@@ -1,0 +1,614 @@
+// The arcade: the real quazor --serve, started by the test with no terminal and standard
+// input /dev/null, in a working folder of its own with its own state and runtime
+// folders. Visitors are either the test's own connections that speak the arcade's line
+// (to place many at once) or the real quazor --visit in tmux panes, whose terminals go
+// to the real rooms the arcade starts.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Tmux.h"
+#include "Watchdog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::shellQuote;
+
+constexpr int kWait = 30000;  // generous: sanitizer builds on a busy machine start slowly
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool waitUntil(const std::function<bool()>& ready, int milliseconds = kWait) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return ready();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// A key's fingerprint as sshd gives it, told apart by its number.
+std::string key(int number) {
+  std::string digits = std::to_string(number);
+  return "SHA256:" + std::string(43 - digits.size(), 'k') + digits;
+}
+
+std::string visitLine(const std::string& fingerprint, const std::string& term = "xterm-256color") {
+  return "quazor-arcade/1 visit " + fingerprint + " " + term + "\n";
+}
+
+// One connection to the arcade's socket, as a visit makes it; closed with the object.
+class Peer {
+ public:
+  explicit Peer(const std::string& path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~Peer() { close(); }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  bool connected() const { return connected_; }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  // The arcade's one line, without its line feed; "(closed)" when it closed without a
+  // line, "(none)" when nothing came in time.
+  std::string answer(int milliseconds = kWait) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd entry{fd_, POLLIN, 0};
+      if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) {
+        return "(none)";
+      }
+      char byte = 0;
+      if (recv(fd_, &byte, 1, 0) != 1) {
+        return line.empty() ? "(closed)" : line + "(closed)";
+      }
+      if (byte == '\n') {
+        return line;
+      }
+      line += byte;
+    }
+  }
+  // Whether the arcade has closed the connection (after its answer, if any): the end
+  // of the stream, or a reset when it closed with bytes of the peer's still unread.
+  bool closedByArcade(int milliseconds = kWait) {
+    pollfd entry{fd_, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&entry, 1, milliseconds) == 1 && recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
+  }
+  void close() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+class ArcadeProcess : public testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::watchChildren();
+    root_ = e2e::makeTempDir("quazor-arcade");
+    ASSERT_FALSE(root_.empty());
+    work_ = root_ + "/work";
+    fs::create_directories(work_);
+    fs::copy(e2e::sourceDir() + "/sprites", work_ + "/sprites", fs::copy_options::recursive);
+    for (const char* folder : {"run", "state", "home"}) {
+      fs::create_directories(root_ + "/" + folder);
+      chmod((root_ + "/" + folder).c_str(), 0700);
+    }
+    sockets_ = root_ + "/run/quazor";
+  }
+  void TearDown() override {
+    peers_.clear();
+    terminals_.clear();
+    if (arcade_ > 0) {
+      // Ended as a service manager ends it: the sanitizers' reports come at its exit.
+      EXPECT_EQ(endArcade(), 0);
+    }
+    if (arcade_ > 0) {
+      kill(arcade_, SIGKILL);
+      waitpid(arcade_, nullptr, 0);
+    }
+    // The arcade writes nothing but its log; a sanitizer's report would be here.
+    EXPECT_EQ(errorsOf("arcade"), "");
+    EXPECT_EQ(readAll(root_ + "/arcade.out"), "");
+    // Rooms of an arcade that a failed test killed end once their input closes.
+    for (const pid_t room : roomPids()) {
+      kill(room, SIGKILL);
+    }
+  }
+
+  // The environment of the arcade and its visits: the test's own folders.
+  std::string environment() const {
+    return "XDG_RUNTIME_DIR=" + shellQuote(root_ + "/run") + " XDG_STATE_HOME=" + shellQuote(root_ + "/state") +
+           " HOME=" + shellQuote(root_ + "/home");
+  }
+  // Starts quazor with the arguments, no terminal, standard input /dev/null, its output
+  // into files named after it; its process id.
+  pid_t start(const std::vector<std::string>& arguments, const std::string& name) {
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
+      setenv("XDG_STATE_HOME", (root_ + "/state").c_str(), 1);
+      setenv("HOME", (root_ + "/home").c_str(), 1);
+      const int null = open("/dev/null", O_RDONLY);
+      const int out = open((root_ + "/" + name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open((root_ + "/" + name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (chdir(work_.c_str()) != 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+        _exit(126);
+      }
+      std::vector<std::string> all = {e2e::quazorBinary()};
+      all.insert(all.end(), arguments.begin(), arguments.end());
+      std::vector<char*> vector;
+      for (std::string& argument : all) {
+        vector.push_back(argument.data());
+      }
+      vector.push_back(nullptr);
+      execv(vector[0], vector.data());
+      _exit(127);
+    }
+    return child;
+  }
+  // The exit status of a process started by start(), -1 when it has not ended in time.
+  static int statusOf(pid_t pid, int milliseconds = kWait) {
+    int status = 0;
+    if (!waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, milliseconds)) {
+      return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string errorsOf(const std::string& name) const { return readAll(root_ + "/" + name + ".err"); }
+
+  void serve(int rooms) {
+    arcade_ = start({"--serve", "--rooms", std::to_string(rooms)}, "arcade");
+    // Its first line comes once it listens (a connection to see would be in the log).
+    ASSERT_TRUE(waitForLog(" the arcade listens at ")) << errorsOf("arcade");
+  }
+  // Ends the arcade with the signal; its status.
+  int endArcade(int signal = SIGTERM) {
+    kill(arcade_, signal);
+    const int status = statusOf(arcade_);
+    if (status >= 0) {
+      arcade_ = -1;
+    }
+    return status;
+  }
+
+  std::string log() const { return readAll(work_ + "/arcade.log"); }
+  bool waitForLog(const std::string& text) const {
+    return waitUntil([&] { return log().find(text) != std::string::npos; });
+  }
+  // The room processes the log says the arcade started, by room number (the latest).
+  std::map<int, pid_t> rooms() const {
+    std::map<int, pid_t> started;
+    std::istringstream lines(log());
+    for (std::string line; std::getline(lines, line);) {
+      int room = 0;
+      int pid = 0;
+      const size_t at = line.find(" room ");
+      if (at != std::string::npos && std::sscanf(line.c_str() + at, " room %d starts (process %d)", &room, &pid) == 2) {
+        started[room] = pid;
+      }
+    }
+    return started;
+  }
+  std::vector<pid_t> roomPids() const {
+    std::vector<pid_t> pids;
+    for (const auto& room : rooms()) {
+      pids.push_back(room.second);
+    }
+    return pids;
+  }
+  // Whether a room process runs: the arcade collects every one that ended.
+  static bool runs(pid_t pid) { return kill(pid, 0) == 0; }
+
+  // A visitor of the key that stays until the test closes it; the arcade's answer.
+  std::string arrive(const std::string& fingerprint) {
+    peers_.push_back(std::make_unique<Peer>(sockets_ + "/arcade"));
+    EXPECT_TRUE(peers_.back()->connected());
+    peers_.back()->send(visitLine(fingerprint));
+    return peers_.back()->answer();
+  }
+  std::string placed(int room, int tag, const char* role = "player") const {
+    return "room " + std::to_string(room) + " " + sockets_ + "/room-" + std::to_string(room) + " v" +
+           std::to_string(tag) + " " + role;
+  }
+
+  // A terminal that runs quazor --visit, noting its modes before and after, its status
+  // and its standard error. Its shell then waits, as a login shell would: tmux shows a
+  // pane whose program has ended otherwise.
+  e2e::Tmux& visitIn(const std::string& fingerprint, const std::string& term, int columns = 80, int rows = 24) {
+    const std::string name = "visit" + std::to_string(terminals_.size() + 1);
+    terminals_.push_back(std::make_unique<e2e::Tmux>(columns, rows));
+    const std::string files = shellQuote(root_ + "/" + name);
+    const std::string script = "stty -a > " + files + ".before; env " + environment() + " " +
+                               shellQuote(e2e::quazorBinary()) + " --visit " + shellQuote(fingerprint) + " 2> " +
+                               files + ".err; echo $? > " + files + ".status; stty -a > " + files +
+                               ".after; echo visit over; read -r line";
+    terminals_.back()->start("/bin/sh -c " + shellQuote(script), root_, term);
+    return *terminals_.back();
+  }
+  int visitStatus(int number) {
+    const std::string path = root_ + "/visit" + std::to_string(number) + ".status";
+    if (!waitUntil([&] { return !readAll(path).empty(); })) {
+      return -1;
+    }
+    return std::atoi(readAll(path).c_str());
+  }
+  std::string visitFile(int number, const char* what) const {
+    return readAll(root_ + "/visit" + std::to_string(number) + "." + what);
+  }
+
+  std::string root_;
+  std::string work_;
+  std::string sockets_;
+  pid_t arcade_ = -1;
+  std::vector<std::unique_ptr<Peer>> peers_;
+  std::vector<std::unique_ptr<e2e::Tmux>> terminals_;
+};
+
+TEST_F(ArcadeProcess, FourVisitorsShareRoomOneAndTheFifthStartsRoomTwo) {
+  serve(8);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(arrive(key(i)), placed(1, i));
+  }
+  EXPECT_EQ(rooms().size(), 1u);
+  EXPECT_EQ(arrive(key(5)), placed(2, 5));
+  // Each room is a process of its own, in its own folder below the arcade's, listening
+  // at the socket the answer names.
+  ASSERT_TRUE(waitUntil([&] { return rooms().size() == 2; })) << log();
+  for (const auto& [room, pid] : rooms()) {
+    SCOPED_TRACE(room);
+    EXPECT_TRUE(runs(pid));
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error),
+              fs::canonical(work_ + "/rooms/" + std::to_string(room)));
+    EXPECT_TRUE(waitUntil([&] { return fs::is_socket(sockets_ + "/room-" + std::to_string(room)); }));
+    EXPECT_EQ(fs::status(work_ + "/rooms/" + std::to_string(room)).permissions(), fs::perms::owner_all);
+  }
+}
+
+TEST_F(ArcadeProcess, AFreeSeatIsTakenByTheNextVisitorAndAnEmptyRoomEnds) {
+  serve(8);
+  for (int i = 1; i <= 5; ++i) {
+    arrive(key(i));
+  }
+  const pid_t second = rooms().at(2);
+  peers_[1]->close();  // v2, of room 1
+  ASSERT_TRUE(waitForLog("visit v2 left room 1")) << log();
+  EXPECT_EQ(arrive(key(6)), placed(1, 6));
+  // The last visitor of room 2 leaves: its process ends, and the next room to start
+  // takes the number again.
+  peers_[4]->close();
+  ASSERT_TRUE(waitForLog("room 2 has no visitor left and ends")) << log();
+  EXPECT_TRUE(waitUntil([&] { return !runs(second); })) << log();
+  ASSERT_TRUE(waitForLog("room 2 ended")) << log();
+  EXPECT_EQ(arrive(key(7)), placed(2, 7));
+  EXPECT_TRUE(waitUntil([&] { return rooms().at(2) != second && runs(rooms().at(2)); }));
+}
+
+TEST_F(ArcadeProcess, VisitorsWatchOnceEveryRoomIsFullAndThenAreRefused) {
+  serve(1);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(arrive(key(i)), placed(1, i));
+  }
+  for (int i = 5; i <= 12; ++i) {
+    EXPECT_EQ(arrive(key(i)), placed(1, i, "spectator"));
+  }
+  EXPECT_EQ(arrive(key(13)), "refused every place in the arcade is taken");
+  EXPECT_TRUE(peers_.back()->closedByArcade());
+  // A watcher's place that is free again goes to the next visitor.
+  peers_[6]->close();
+  ASSERT_TRUE(waitForLog("visit v7 left room 1")) << log();
+  EXPECT_EQ(arrive(key(14)), placed(1, 13, "spectator"));
+  EXPECT_EQ(rooms().size(), 1u);
+}
+
+TEST_F(ArcadeProcess, AKeyVisitsTwiceAtOnceAtMost) {
+  serve(8);
+  EXPECT_EQ(arrive(key(1)), placed(1, 1));
+  EXPECT_EQ(arrive(key(1)), placed(1, 2));
+  EXPECT_EQ(arrive(key(1)), "refused this key is already in the arcade twice");
+  EXPECT_TRUE(peers_.back()->closedByArcade());
+  EXPECT_EQ(arrive(key(2)), placed(1, 3));
+  peers_[0]->close();
+  ASSERT_TRUE(waitForLog("visit v1 left room 1")) << log();
+  EXPECT_EQ(arrive(key(1)), placed(1, 4));
+}
+
+TEST_F(ArcadeProcess, TheArcadeHoldsSixtyFourVisitsAtMost) {
+  // Six rooms hold 72: the arcade's own limit comes first.
+  serve(6);
+  for (int i = 1; i <= 64; ++i) {
+    const std::string answer = arrive(key((i + 1) / 2));
+    SCOPED_TRACE(i);
+    ASSERT_EQ(answer.compare(0, 5, "room "), 0) << answer;
+    EXPECT_NE(answer.find(i <= 24 ? " player" : " spectator"), std::string::npos) << answer;
+  }
+  EXPECT_EQ(rooms().size(), 6u);
+  EXPECT_EQ(arrive(key(100)), "refused the arcade is full");
+  peers_[63]->close();
+  ASSERT_TRUE(waitForLog("visit v64 left")) << log();
+  EXPECT_NE(arrive(key(100)).find(" v65 spectator"), std::string::npos);
+}
+
+struct Garbage {
+  const char* name;
+  std::string bytes;
+  std::string answer;
+};
+
+TEST_F(ArcadeProcess, GarbageIsRefusedAndClosedWithoutDisturbingTheOthers) {
+  serve(8);
+  EXPECT_EQ(arrive(key(1)), placed(1, 1));
+  const Garbage cases[] = {
+      {"another line", "hello\n", "refused the request is not a visit"},
+      {"another version", "quazor-arcade/2 visit " + key(2) + " xterm\n", "refused the request is not a visit"},
+      {"a bad key", "quazor-arcade/1 visit SHA256:short xterm\n", "refused the request is not a visit"},
+      {"a type with a path", "quazor-arcade/1 visit " + key(2) + " ../x\n", "refused the request is not a visit"},
+      {"a control character", "quazor-arcade/1 visit " + key(2) + " xterm\r\n", "refused the request is not a visit"},
+      {"bytes after the line", visitLine(key(2)) + "more\n", "refused the request is not a visit"},
+      {"a nul byte", std::string("quazor-arcade/1\0 visit", 22) + "\n", "refused the request is not a visit"},
+      {"a line too long", std::string(300, 'x'), "refused the request is too long"},
+      {"a long line at last", std::string(256, 'x') + "\n", "refused the request is too long"},
+  };
+  // Peers that send nothing, or half a line, meanwhile wait for their time to run out.
+  Peer silent(sockets_ + "/arcade");
+  Peer half(sockets_ + "/arcade");
+  half.send("quazor-arcade/1 vis");
+  const auto started = std::chrono::steady_clock::now();
+  for (const Garbage& c : cases) {
+    SCOPED_TRACE(c.name);
+    Peer peer(sockets_ + "/arcade");
+    peer.send(c.bytes);
+    EXPECT_EQ(peer.answer(), c.answer);
+    EXPECT_TRUE(peer.closedByArcade());
+  }
+  // None of it held the arcade, took a place or touched the visitor already in.
+  EXPECT_EQ(arrive(key(3)), placed(1, 2));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_EQ(silent.answer(), "refused no request came in time");
+  EXPECT_EQ(half.answer(), "refused no request came in time");
+  EXPECT_TRUE(half.closedByArcade());
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500));
+  EXPECT_EQ(arrive(key(4)), placed(1, 3));
+  EXPECT_TRUE(runs(rooms().at(1)));
+  EXPECT_EQ(rooms().size(), 1u);
+}
+
+TEST_F(ArcadeProcess, ASecondArcadeIsRefusedInOneLine) {
+  serve(2);
+  EXPECT_EQ(arrive(key(1)), placed(1, 1));
+  const pid_t second = start({"--serve"}, "second");
+  EXPECT_EQ(statusOf(second), 1);
+  EXPECT_EQ(errorsOf("second"), "quazor: an arcade is already running at " + sockets_ + "\n");
+  // The first arcade serves on, at its socket.
+  EXPECT_EQ(arrive(key(2)), placed(1, 2));
+  EXPECT_EQ(endArcade(), 0);
+}
+
+// A peer of another user can only reach the socket here because the test opens the
+// folders and the socket to everyone once the arcade listens; it is still refused.
+TEST_F(ArcadeProcess, APeerOfAnotherUserIsRefusedAndLogged) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can start a process of another user";
+  }
+  serve(1);
+  for (const std::string& path : {root_, root_ + "/run", sockets_}) {
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+  }
+  ASSERT_EQ(chmod((sockets_ + "/arcade").c_str(), 0666), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    std::string answer = "no setuid";
+    if (setgid(65534) == 0 && setuid(65534) == 0) {
+      Peer peer(sockets_ + "/arcade");
+      answer = "not connected";
+      if (peer.connected()) {
+        peer.send(visitLine(key(1)));
+        answer = peer.answer();
+      }
+    }
+    const ssize_t ignored = write(report[1], answer.data(), answer.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(report[1]);
+  EXPECT_EQ(statusOf(child), 0);
+  char bytes[256] = {};
+  const ssize_t got = read(report[0], bytes, sizeof bytes - 1);
+  close(report[0]);
+  EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<size_t>(got) : 0), "refused this arcade serves its own user only");
+  EXPECT_TRUE(waitForLog("refused a peer of user 65534 (process " + std::to_string(child) +
+                         "): not the arcade's user"))
+      << log();
+  // It took no place: the arcade's first visitor starts room 1 as v1.
+  EXPECT_TRUE(rooms().empty());
+  EXPECT_EQ(arrive(key(1)), placed(1, 1));
+}
+
+struct Ending {
+  const char* name;
+  int signal;
+};
+
+class ArcadeEndings : public ArcadeProcess, public testing::WithParamInterface<Ending> {};
+
+TEST_P(ArcadeEndings, EndEveryRoomGiveEveryTerminalBackAndRemoveTheSocket) {
+  serve(2);
+  // Two visits play in room 1, one in room 2 (the first room has its four seats with
+  // the test's own visitors), each a real terminal of its own type.
+  e2e::Tmux& first = visitIn(key(1), "xterm-256color");
+  ASSERT_TRUE(waitForLog("visit v1 of ")) << log() << visitFile(1, "err");
+  e2e::Tmux& second = visitIn(key(2), "screen-256color", 100, 30);
+  ASSERT_TRUE(waitForLog("visit v2 of ")) << log() << visitFile(2, "err");
+  arrive(key(3));
+  arrive(key(4));
+  e2e::Tmux& third = visitIn(key(5), "xterm", 90, 26);
+  ASSERT_TRUE(waitForLog("visit v5 of ")) << log() << visitFile(3, "err");
+  EXPECT_NE(log().find("plays in room 2"), std::string::npos) << log();
+  // Each terminal is the room's now: on its second screen, cursor hidden.
+  for (e2e::Tmux* terminal : {&first, &second, &third}) {
+    EXPECT_TRUE(waitUntil([&] { return terminal->format("#{alternate_on}") == "1"; })) << terminal->screen();
+  }
+  for (int room = 1; room <= 2; ++room) {
+    EXPECT_TRUE(waitUntil([&] { return readAll(work_ + "/rooms/" + std::to_string(room) + "/brimstack.log").find(
+                                           "joined as a player") != std::string::npos; }));
+  }
+  const std::vector<pid_t> roomProcesses = roomPids();
+  ASSERT_EQ(roomProcesses.size(), 2u);
+  // The visits, the join program by now, still hold their connections to the arcade.
+  EXPECT_EQ(log().find(" left"), std::string::npos) << log();
+
+  EXPECT_EQ(endArcade(GetParam().signal), 0);
+  // The arcade ended only once its rooms had.
+  for (const pid_t room : roomProcesses) {
+    EXPECT_FALSE(runs(room));
+  }
+  EXPECT_FALSE(fs::exists(sockets_ + "/arcade"));
+  const std::vector<std::string> lines = e2e::linesOf(log());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" the arcade has closed"), std::string::npos) << log();
+  int number = 0;
+  for (e2e::Tmux* terminal : {&first, &second, &third}) {
+    SCOPED_TRACE(++number);
+    EXPECT_EQ(visitStatus(number), 0) << visitFile(number, "err");
+    EXPECT_TRUE(terminal->waitFor("visit over", kWait)) << terminal->screen();
+    EXPECT_NE(terminal->screen().find("quazor: the arcade has closed"), std::string::npos) << terminal->screen();
+    EXPECT_EQ(visitFile(number, "err"), "");
+    EXPECT_EQ(visitFile(number, "after"), visitFile(number, "before"));
+    EXPECT_NE(visitFile(number, "after").find(" icanon "), std::string::npos);
+    EXPECT_EQ(terminal->format("#{alternate_on}"), "0");
+    EXPECT_EQ(terminal->format("#{cursor_flag}"), "1");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ArcadeEndings,
+                         testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGINT", SIGINT}),
+                         [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST_F(ArcadeProcess, AVisitThatDiesFreesItsPlaceAndItsEmptyRoomEnds) {
+  serve(1);
+  e2e::Tmux& terminal = visitIn(key(1), "xterm-256color");
+  ASSERT_TRUE(waitForLog("visit v1 of ")) << log() << visitFile(1, "err");
+  ASSERT_TRUE(waitUntil([&] { return terminal.format("#{alternate_on}") == "1"; })) << terminal.screen();
+  const pid_t room = rooms().at(1);
+  // The visit became the join program; killed, it lets go of the arcade's connection.
+  int visit = 0;
+  std::istringstream lines(log());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" visit v1 of ") != std::string::npos) {
+      std::sscanf(line.c_str() + line.find("(process "), "(process %d", &visit);
+    }
+  }
+  ASSERT_GT(visit, 0) << log();
+  ASSERT_NE(readAll("/proc/" + std::to_string(visit) + "/cmdline").find("quazor-join"), std::string::npos);
+  EXPECT_EQ(log().find(" left"), std::string::npos) << log();
+  kill(visit, SIGKILL);
+  EXPECT_TRUE(waitForLog("visit v1 left room 1")) << log();
+  EXPECT_TRUE(waitForLog("room 1 has no visitor left and ends")) << log();
+  EXPECT_TRUE(waitUntil([&] { return !runs(room); }));
+  // Its seats are all free again: four new visitors play in the next room 1.
+  for (int i = 2; i <= 5; ++i) {
+    EXPECT_EQ(arrive(key(i)), placed(1, i));
+  }
+}
+
+TEST_F(ArcadeProcess, ARefusedVisitSaysWhyInOneLine) {
+  serve(1);
+  arrive(key(1));
+  arrive(key(1));
+  visitIn(key(1), "xterm-256color");
+  EXPECT_EQ(visitStatus(1), 1);
+  EXPECT_EQ(visitFile(1, "err"), "quazor: this key is already in the arcade twice\n");
+  EXPECT_EQ(visitFile(1, "after"), visitFile(1, "before"));
+  // With no arcade, the visit says so.
+  EXPECT_EQ(endArcade(), 0);
+  visitIn(key(2), "xterm-256color");
+  EXPECT_EQ(visitStatus(2), 1);
+  EXPECT_EQ(visitFile(2, "err"), "quazor: the arcade is closed; try again later\n");
+}
+
+TEST_F(ArcadeProcess, ABadFingerprintIsRefusedBeforeAnythingIsUsed) {
+  serve(1);
+  const std::string before = log();
+  const std::string fingerprints[] = {
+      "",
+      "SHA256:",
+      "SHA256:short",
+      key(1).substr(0, 49),
+      key(1) + "k",
+      "MD5:16:27:ac:a5:76:28:2d:36:63:1b:56:4d:eb:df:a6:48",
+      "sha256:" + key(1).substr(7),
+      key(1).substr(0, 49) + "=",
+      key(1).substr(0, 49) + "\n",
+      key(1).substr(0, 49) + " ",
+      "SHA256:" + std::string(42, 'k') + "-",
+      "-h",
+  };
+  int number = 0;
+  for (const std::string& fingerprint : fingerprints) {
+    SCOPED_TRACE(fingerprint);
+    // No terminal either: the fingerprint is looked at first.
+    const pid_t visit = start({"--visit", fingerprint}, "visit" + std::to_string(++number));
+    EXPECT_EQ(statusOf(visit), 1);
+    EXPECT_EQ(errorsOf("visit" + std::to_string(number)),
+              "quazor: --visit takes a key's fingerprint (SHA256: and 43 characters of base64)\n");
+  }
+  // The arcade heard of none of them, and nothing was made for them.
+  EXPECT_EQ(log(), before);
+  EXPECT_TRUE(fs::is_empty(root_ + "/state"));
+  EXPECT_TRUE(fs::is_empty(root_ + "/home"));
+  // A good fingerprint without a terminal comes as far as that.
+  const pid_t visit = start({"--visit", key(1)}, "terminal");
+  EXPECT_EQ(statusOf(visit), 1);
+  EXPECT_EQ(errorsOf("terminal"), "quazor: a visit plays in a terminal; log in with ssh -t\n");
+  EXPECT_EQ(log(), before);
+}
+
+}  // namespace
