@@ -10,7 +10,7 @@
 
 class CommandLine {
  public:
-  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST };
+  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, SSHD_CONFIG };
 
   // The arguments after the program's name.
   static CommandLine parse(const std::vector<std::string>& arguments);
@@ -21,7 +21,8 @@ class CommandLine {
   const std::string& refusal() const { return refusal_; }
   Mode mode() const { return mode_; }
   // The values of --invite (the key file, then the name, possibly empty), of --uninvite
-  // (the name) and of --guest (the state home, then the runtime folder when given).
+  // (the name), of --guest (the state home, then the runtime folder when given) and of
+  // --sshd-config (the arcade's user).
   const std::vector<std::string>& values() const { return values_; }
 
  private:

@@ -12,6 +12,7 @@
 #include "Invitations.h"
 #include "Login.h"
 #include "Programs.h"
+#include "SshdConfig.h"
 #include "StateFolder.h"
 #include "Usage.h"
 
@@ -116,6 +117,8 @@ bool Launcher::prepare() {
       return finish(invitations::list());
     case CommandLine::Mode::UNINVITE:
       return finish(invitations::uninvite(command_.values()[0]));
+    case CommandLine::Mode::SSHD_CONFIG:
+      return finish(sshdConfig::print(command_.values()[0], installation_));
     case CommandLine::Mode::GUEST:
       return guest() && join(false, true);
     case CommandLine::Mode::JOIN:

@@ -2,7 +2,7 @@
 #define QUAZOR_LAUNCHER_H
 
 // What quazor does by its command line before a game starts: it answers --help and
-// --version, handles the invitations, lends the terminal to a hosted game through the
+// --version, handles the invitations, prints the arcade's block of sshd_config, lends the terminal to a hosted game through the
 // join program (--join, --watch, and --guest for an invited key), and gets a game ready
 // to play or host. An installed game works in the player's state folder, with a link to
 // the installed pictures there; a game that is not installed plays in the folder it was

@@ -35,6 +35,8 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       {{"--uninvite", "--bogus"}, Mode::UNINVITE, {"--bogus"}},
       {{"--guest", "/home/me/.local/state"}, Mode::GUEST, {"/home/me/.local/state"}},
       {{"--guest", "/state", "/run/user/1000"}, Mode::GUEST, {"/state", "/run/user/1000"}},
+      {{"--sshd-config", "quazor"}, Mode::SSHD_CONFIG, {"quazor"}},
+      {{"--sshd-config", "--help"}, Mode::SSHD_CONFIG, {"--help"}},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -54,6 +56,7 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string invite = "--invite takes a public key file and, optionally, a name; see quazor --help";
   const std::string uninvite = "--uninvite takes the name of an invited friend; see quazor --help";
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
+  const std::string sshdConfig = "--sshd-config takes the name of the user that runs the arcade; see man quazor";
   const Refused cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'; see quazor --help"},
       {{"-x"}, "unknown argument '-x'; see quazor --help"},
@@ -81,6 +84,9 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--guest", "/state", "relative/runtime"}, guest},
       {{"--guest", "/state", ""}, guest},
       {{"--guest", "/state", "/runtime", "/more"}, guest},
+      {{"--sshd-config"}, sshdConfig},
+      {{"--sshd-config", "quazor", "more"}, sshdConfig},
+      {{"--host", "--sshd-config", "quazor"}, "unknown argument '--sshd-config'; see quazor --help"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
