@@ -34,14 +34,17 @@ const std::string kArcadeUser = "qzarcade";
 const std::string kOtherUser = "qzplain";
 const std::string kPassword = "quazor-test-secret";
 
-// A fresh folder below /opt, root's and mode 0755, removed at the end; empty when none
-// could be made.
+// A fresh folder below /opt, root's and mode 0755; empty when none could be made. Unlike
+// the scratch folders in /tmp, kept for a look when a test fails, it goes with the test.
 std::string rootOwnedFolder() {
   std::string pattern = "/opt/quazor-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr || chmod(pattern.c_str(), 0755) != 0) {
+  if (mkdtemp(pattern.data()) == nullptr) {
     return std::string();
   }
-  e2e::removeAtExit(pattern);
+  if (chmod(pattern.c_str(), 0755) != 0) {
+    rmdir(pattern.c_str());
+    return std::string();
+  }
   return pattern;
 }
 
@@ -148,6 +151,13 @@ class Arcade : public testing::Test {
     ASSERT_EQ(chmod(keysFile.c_str(), 0644), 0);
     sshd_ = std::make_unique<installed::Sshd>(installed::SshdOptions{keysFile, true, "\n" + block_, etc_});
     ASSERT_TRUE(sshd_->running());
+  }
+  void TearDown() override {
+    sshd_.reset();
+    if (!prefix_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(prefix_, ignored);
+    }
   }
 
   // The installed quazor with its arguments, in the arcade user's environment.
