@@ -82,6 +82,11 @@ void handleFromNowOn(int signal, void (*handler)(int));
 volatile sig_atomic_t joinedCount = 0;
 // The ending signal that the game loop is to act on; 0 while there is none.
 volatile sig_atomic_t endingSignal = 0;
+// Set where the manager runs without a terminal of its own: every ending signal goes to
+// the game loop, which then gives the joined terminals back, if any.
+volatile sig_atomic_t noOwnTerminal = 0;
+// What setOwnTerminal asked for, taken by the start-up.
+bool ownTerminalWanted = true;
 
 // Does what curses' own handler does, ending curses and the process with status 1,
 // and then blanks the screen that no alternate screen took away. A terminal that has
@@ -105,7 +110,7 @@ void endNow(int) {
 // there in two seconds (its own terminal has stopped reading, say), or should the signal
 // come again, the game ends at once.
 void endOnSignal(int signal) {
-  if (joinedCount > 0 && endingSignal == 0) {
+  if ((joinedCount > 0 || noOwnTerminal != 0) && endingSignal == 0) {
     endingSignal = signal;
     handleFromNowOn(SIGALRM, endNow);
     alarm(2);
@@ -194,6 +199,10 @@ bool GraphicsManager::terminalIsUsable() {
   return terminalFault(term == nullptr ? "" : term) == nullptr;
 }
 
+void GraphicsManager::setOwnTerminal(bool own) { ownTerminalWanted = own; }
+
+bool GraphicsManager::hasOwnTerminal() { return getInstance().ownTerminal_; }
+
 bool GraphicsManager::hangUpReceived() { return hangUp != 0; }
 
 int GraphicsManager::endingSignalReceived() { return endingSignal; }
@@ -211,10 +220,12 @@ GraphicsManager::~GraphicsManager() { GraphicsManager::shutDown(); }
 int GraphicsManager::startUp() {
   LogManager& log = LogManager::getInstance();
   bool success = true;
+  ownTerminal_ = ownTerminalWanted;
+  noOwnTerminal = ownTerminal_ ? 0 : 1;
   // Curses would end the process on CTRL + C and on SIGTERM where the signal was left at
   // its default; our handler takes over under the same rule, before curses starts, so
   // that an end by signal never waits on a terminal that does not read.
-  haveShellModes = tcgetattr(STDOUT_FILENO, &shellModes) == 0 ? 1 : 0;
+  haveShellModes = ownTerminal_ && tcgetattr(STDOUT_FILENO, &shellModes) == 0 ? 1 : 0;
   for (const int signal : {SIGINT, SIGTERM}) {
     if (signalIsDefault(signal)) {
       handleFromNowOn(signal, endOnSignal);
@@ -228,6 +239,9 @@ int GraphicsManager::startUp() {
   }
   if (signalIsDefault(SIGHUP)) {
     handleFromNowOn(SIGHUP, noteHangUp);
+  }
+  if (!ownTerminal_) {
+    return startWithoutOwnTerminal();
   }
   stdScreen_ = initscr();
   buffer_ = newwin(0, 0, 0, 0);
@@ -268,6 +282,24 @@ int GraphicsManager::startUp() {
   return success ? 0 : -1;
 }
 
+int GraphicsManager::startWithoutOwnTerminal() {
+  LogManager& log = LogManager::getInstance();
+  log.log("GraphicsManager::startUp()", "no terminal of its own: serving joined terminals only");
+  // No cell is drawn on a terminal of the process's own, so nothing limits the colours
+  // and looks but NO_COLOR: each joined terminal shows what its own type can.
+  const char* const noColor = std::getenv(NO_COLOR_VARIABLE);
+  usesColor_ = noColor == nullptr || *noColor == '\0';
+  if (!usesColor_) {
+    log.log("GraphicsManager::startUp()", "colors are turned off by NO_COLOR");
+  }
+  supportedLooks_ = LOOK_BOLD | LOOK_UNDERLINE | LOOK_REVERSE | LOOK_DIM;
+  alternateScreen_ = true;
+  clearAfterSignal = 0;
+  log.log("GraphicsManager::startUp()", "SUCCESS");
+  setStarted(true);
+  return 0;
+}
+
 int GraphicsManager::shutDown() {
   // Every joined terminal is given back before the own one, its lender told that the
   // game ends.
@@ -303,10 +335,10 @@ int GraphicsManager::swapBuffers() {
   log.log("GraphicsManager::swapBuffers()", "drawing..");
   // Refresh, then erase: curses compares the buffer with what the terminal already
   // shows and writes only the difference; the blank buffer is redrawn by the next step.
-  if (!hidesCursor_) {
+  if (!hidesCursor_ && buffer_ != nullptr) {
     wmove(buffer_, getmaxy(buffer_) - 1, getmaxx(buffer_) - 1);
   }
-  const bool refreshed = wrefresh(buffer_) != ERR;
+  const bool refreshed = !ownTerminal_ || wrefresh(buffer_) != ERR;
   if (!joined_.empty()) {
     std::uint32_t attributes[COLOR_COUNT + 1];
     for (const int terminal : getTerminals()) {
@@ -320,34 +352,34 @@ int GraphicsManager::swapBuffers() {
     }
     std::fill(picture_.begin(), picture_.end(), PictureCell{});
   }
-  const bool erased = werase(buffer_) != ERR;
+  const bool erased = !ownTerminal_ || werase(buffer_) != ERR;
   log.log("GraphicsManager::swapBuffers()", (refreshed && erased) ? "\tSUCCESS" : "\tFAILED");
   return 0;
 }
 
 int GraphicsManager::getHorizontal() const {
-  int width = getmaxx(stdScreen_);
+  int width = ownTerminal_ ? getmaxx(stdScreen_) : INT_MAX;
   for (const auto& joined : joined_) {
     if (!joined->isSpectator()) {
       width = std::min(width, joined->getHorizontal());
     }
   }
-  return width;
+  return width == INT_MAX ? UNSEEN_COLUMNS : width;
 }
 
 int GraphicsManager::getVertical() const {
-  int height = getmaxy(stdScreen_);
+  int height = ownTerminal_ ? getmaxy(stdScreen_) : INT_MAX;
   for (const auto& joined : joined_) {
     if (!joined->isSpectator()) {
       height = std::min(height, joined->getVertical());
     }
   }
-  return height;
+  return height == INT_MAX ? UNSEEN_ROWS : height;
 }
 
 int GraphicsManager::getHorizontal(int terminal) const {
   if (terminal == 0) {
-    return getmaxx(stdScreen_);
+    return ownTerminal_ ? getmaxx(stdScreen_) : 0;
   }
   const JoinedTerminal* const joined = getJoined(terminal);
   return joined == nullptr ? 0 : joined->getHorizontal();
@@ -355,20 +387,21 @@ int GraphicsManager::getHorizontal(int terminal) const {
 
 int GraphicsManager::getVertical(int terminal) const {
   if (terminal == 0) {
-    return getmaxy(stdScreen_);
+    return ownTerminal_ ? getmaxy(stdScreen_) : 0;
   }
   const JoinedTerminal* const joined = getJoined(terminal);
   return joined == nullptr ? 0 : joined->getVertical();
 }
 
-int GraphicsManager::addTerminal(int ttyFd, const std::string& term, int linkFd, bool spectator) {
+int GraphicsManager::addTerminal(int ttyFd, const std::string& term, int linkFd, bool spectator,
+                                 const std::string& tag) {
   LogManager& log = LogManager::getInstance();
   const char* const fault = terminalFault(term);
   if (fault != nullptr) {
     log.log("GraphicsManager::addTerminal()", "refused a terminal: type \"%s\" %s", term.c_str(), fault);
     return -1;
   }
-  if (static_cast<int>(joined_.size()) + 1 >= MAX_TERMINALS || stdScreen_ == nullptr) {
+  if (static_cast<int>(joined_.size()) + 1 >= MAX_TERMINALS || (ownTerminal_ ? stdScreen_ == nullptr : !isStarted())) {
     log.log("GraphicsManager::addTerminal()", "refused a terminal: %s", "no room for more terminals");
     return -1;
   }
@@ -378,6 +411,7 @@ int GraphicsManager::addTerminal(int ttyFd, const std::string& term, int linkFd,
     log.log("GraphicsManager::addTerminal()", "refused a terminal: %s", why.c_str());
     return -1;
   }
+  joined->setTag(tag);
   const int number = nextTerminal_++;
   log.log("GraphicsManager::addTerminal()", "terminal %i joined: type \"%s\", %i x %i%s", number, term.c_str(),
           joined->getHorizontal(), joined->getVertical(), spectator ? ", watching" : "");
@@ -418,7 +452,14 @@ void GraphicsManager::dropTerminal(int terminal, const char* why) {
   release(terminal);
 }
 
-bool GraphicsManager::hasTerminal(int terminal) const { return terminal == 0 || getJoined(terminal) != nullptr; }
+bool GraphicsManager::hasTerminal(int terminal) const {
+  return (terminal == 0 && ownTerminal_) || getJoined(terminal) != nullptr;
+}
+
+std::string GraphicsManager::getTerminalTag(int terminal) const {
+  const JoinedTerminal* const joined = getJoined(terminal);
+  return joined == nullptr ? std::string() : joined->getTag();
+}
 
 std::vector<int> GraphicsManager::getTerminals() const {
   std::vector<int> numbers;
@@ -475,6 +516,9 @@ void GraphicsManager::attributesFor(const JoinedTerminal& terminal, std::uint32_
 int GraphicsManager::drawStringOn(int terminal, Position world, std::string text, Justification justification,
                                   int color) {
   if (terminal == 0) {
+    if (!ownTerminal_) {
+      return -1;
+    }
     recording_ = false;
     drawString(world, std::move(text), justification, color);
     recording_ = true;
@@ -512,6 +556,9 @@ Position GraphicsManager::pictureOffset(int terminal) const {
   int width = 0;
   int height = 0;
   if (terminal == 0) {
+    if (!ownTerminal_) {
+      return Position(0, 0);
+    }
     width = getmaxx(buffer_);
     height = getmaxy(buffer_);
   } else if (const JoinedTerminal* const joined = getJoined(terminal)) {
@@ -534,11 +581,36 @@ Position GraphicsManager::screenToWorld(int terminal, Position cell) const {
                               saturateToInt(static_cast<long long>(cell.getY()) - offset.getY())));
 }
 
+void GraphicsManager::pictureBase(int& width, int& height) const {
+  if (ownTerminal_) {
+    width = getmaxx(buffer_);
+    height = getmaxy(buffer_);
+    return;
+  }
+  // Every joined terminal is shown the picture from its top-left corner: it is as large
+  // as the largest of them, so that none loses a cell drawn where it could show it.
+  constexpr long long kMostCells = 1LL << 21;
+  long long wide = 0;
+  long long tall = 0;
+  for (const auto& joined : joined_) {
+    wide = std::max<long long>(wide, joined->getScreenColumns());
+    tall = std::max<long long>(tall, joined->getScreenRows());
+  }
+  if (wide * tall > kMostCells || wide == 0 || tall == 0) {
+    wide = getHorizontal();
+    tall = getVertical();
+  }
+  width = static_cast<int>(wide);
+  height = static_cast<int>(tall);
+}
+
 void GraphicsManager::record(Position view, char ch, int color) {
-  // The picture holds terminal 0's screen, and the whole centred part where terminal 0
-  // is smaller than that, up to a size no terminal's screen comes near.
-  int width = getmaxx(buffer_);
-  int height = getmaxy(buffer_);
+  // The picture holds terminal 0's screen (without one, the largest joined one's), and
+  // the whole centred part where that is smaller, up to a size no terminal's screen
+  // comes near.
+  int width = 0;
+  int height = 0;
+  pictureBase(width, height);
   if (centred_) {
     constexpr long long kMostCells = 1LL << 21;
     const Position corner = centred_->getCorner();
@@ -569,6 +641,9 @@ int GraphicsManager::drawCh(Position world, char ch, int color) {
   const Position view = worldToView(world);
   if (!joined_.empty() && recording_) {
     record(view, ch, color);
+  }
+  if (!ownTerminal_) {
+    return 0;
   }
   if (!usesColor_) {
     // The look replaces every attribute for this one cell, the bold of the buffer too.

@@ -34,6 +34,13 @@ enum Look : int { LOOK_PLAIN = 0, LOOK_BOLD = 1, LOOK_UNDERLINE = 2, LOOK_REVERS
 /// (4 seats and 8 spectators).
 inline constexpr int MAX_TERMINALS = 13;
 
+/// The size the game lays out on when there is no own terminal and no joined terminal
+/// plays (see GraphicsManager::setOwnTerminal).
+///@{
+inline constexpr int UNSEEN_COLUMNS = 80;
+inline constexpr int UNSEEN_ROWS = 24;
+///@}
+
 /// Set to anything but the empty string, it turns colours off (the common convention of
 /// programs that colour their output).
 inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
@@ -55,10 +62,26 @@ inline constexpr const char* NO_COLOR_VARIABLE = "NO_COLOR";
 /// q does, every joined terminal given back and told that the game is over; two
 /// seconds later, or at the signal's second coming, the game ends at once all the same.
 /// All only where the signal was left at its default.
+///
+/// A process with no terminal of its own (a server that only serves terminals lent to
+/// it) starts the manager without one: see setOwnTerminal.
 class GraphicsManager : public Manager {
  public:
   /// The one graphics manager, created at the first call; it starts curses.
   static GraphicsManager& getInstance();
+  /// Called with false before the first getInstance, the manager starts without a
+  /// terminal of its own and serves joined terminals only: curses never starts on the
+  /// process's standard input and output, and nothing is read from or written to them.
+  /// There is no terminal 0 then (hasTerminal(0) is false); the sizes the game lays out
+  /// on are the smallest of the joined terminals that play, UNSEEN_COLUMNS x UNSEEN_ROWS
+  /// while none does; colours are on unless NO_COLOR says otherwise, and every look
+  /// counts as shown (each joined terminal shows what it can of them). CTRL + C and
+  /// SIGTERM are always noted for the game loop (see endingSignalReceived), joined
+  /// terminals or not, so that the game ends as q does. Called after the start, it
+  /// changes nothing.
+  static void setOwnTerminal(bool own);
+  /// Whether the manager runs with a terminal of its own (the default).
+  static bool hasOwnTerminal();
   /// Whether curses knows the terminal named by TERM (a hardcopy one too); nothing on
   /// screen changes.
   static bool terminalIsKnown();
@@ -111,13 +134,14 @@ class GraphicsManager : public Manager {
   WINDOW* getStdScrn() const { return stdScreen_; }
   /// The size in columns and rows the game lays out on: the smallest over terminal 0
   /// (as curses last saw it) and every joined terminal that is not a spectator. With
-  /// nobody joined, terminal 0's.
+  /// nobody joined, terminal 0's. Without an own terminal, the smallest joined player's,
+  /// or UNSEEN_COLUMNS x UNSEEN_ROWS while none plays.
   ///@{
   int getHorizontal() const;
   int getVertical() const;
   ///@}
   /// One terminal's size in columns and rows (a joined one's as it last reported it);
-  /// 0 for an unknown number.
+  /// 0 for an unknown number, terminal 0 too where there is no own terminal.
   ///@{
   int getHorizontal(int terminal) const;
   int getVertical(int terminal) const;
@@ -131,8 +155,10 @@ class GraphicsManager : public Manager {
   /// Returns the terminal's number (above 0, not reused within a run) or -1 when curses
   /// cannot drive that type, ttyFd is no terminal or the table is full; on -1 the
   /// caller keeps both fds. The input manager delivers an EventTerminal for the join at
-  /// its next read.
-  int addTerminal(int ttyFd, const std::string& term, int linkFd = -1, bool spectator = false);
+  /// its next read. The tag is what the lender's go-between calls the terminal (see
+  /// TerminalRequest::getTag), kept for getTerminalTag.
+  int addTerminal(int ttyFd, const std::string& term, int linkFd = -1, bool spectator = false,
+                  const std::string& tag = std::string());
   /// Gives the terminal back as it was when it was added (its termios modes, cursor
   /// shown, off the alternate screen or cleared like terminal 0 at the end), then
   /// closes its fds. Terminal 0 cannot be removed. Unknown numbers are ignored. The
@@ -141,8 +167,12 @@ class GraphicsManager : public Manager {
   /// Gives the terminal back as removeTerminal does, with a log line saying why: for a
   /// terminal that hung up, failed a write or fell too far behind.
   void dropTerminal(int terminal, const char* why);
-  /// Whether the number is terminal 0 or a joined terminal still served.
+  /// Whether the number is terminal 0 (where there is an own terminal) or a joined
+  /// terminal still served.
   bool hasTerminal(int terminal) const;
+  /// The tag a joined terminal was added with; empty for none, terminal 0 and unknown
+  /// numbers.
+  std::string getTerminalTag(int terminal) const;
   /// The joined terminals' numbers, in joining order.
   std::vector<int> getTerminals() const;
   /// Whether the terminal was added as a spectator; false for terminal 0 and unknown
@@ -157,7 +187,7 @@ class GraphicsManager : public Manager {
   bool isBehind(int terminal) const;
   /// Draws on one terminal only, over the shared picture, for the coming swap only (a
   /// mark by a player's own bike, for example). Same rules as drawString; -1 for an
-  /// unknown number, else 0.
+  /// unknown number (terminal 0 where there is no own terminal), else 0.
   int drawStringOn(int terminal, Position world, std::string text, Justification justification, int color);
   /// A joined terminal, for the input manager's reads; null for terminal 0 and
   /// unknown numbers.
@@ -203,10 +233,15 @@ class GraphicsManager : public Manager {
  private:
   GraphicsManager();
   ~GraphicsManager() override;
+  // The start-up of a manager without an own terminal: no curses screen at all.
+  int startWithoutOwnTerminal();
   // One byte at a view position of the back buffer, with the attributes set now.
   void putByte(Position view, char ch);
   // Keeps a drawn byte in the picture the joined terminals are shown.
   void record(Position view, char ch, int color);
+  // The size of that picture before centring: terminal 0's screen, or without one the
+  // largest joined terminal's.
+  void pictureBase(int& width, int& height) const;
   // The curses attributes of each colour number on a joined terminal.
   void attributesFor(const JoinedTerminal& terminal, std::uint32_t attributes[]) const;
   // Gives a joined terminal back and forgets it; with gameOver, its lender is told that
@@ -215,6 +250,8 @@ class GraphicsManager : public Manager {
 
   WINDOW* buffer_ = nullptr;
   WINDOW* stdScreen_ = nullptr;
+  // Whether curses runs on the process's own terminal; see setOwnTerminal.
+  bool ownTerminal_ = true;
   bool usesColor_ = false;
   int supportedLooks_ = 0;
   bool alternateScreen_ = true;

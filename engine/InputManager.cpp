@@ -65,6 +65,15 @@ int InputManager::startUp() {
     return 0;
   }
   GraphicsManager& graphics = GraphicsManager::getInstance();
+  if (!GraphicsManager::hasOwnTerminal()) {
+    // Nothing to set up: every terminal read is a joined one, in modes of its own.
+    if (!graphics.isStarted()) {
+      return -1;
+    }
+    LogManager::getInstance().log("InputManager::startUp()", "input init. %i", 1);
+    setStarted(true);
+    return 0;
+  }
   WINDOW* const screen = graphics.getStdScrn();
   // The game loop reads input every step and must never wait for a key, whichever way
   // start-up ends: reads are made non-blocking on every path that gives up early. Even a
@@ -156,8 +165,8 @@ void InputManager::getInput() {
   }
   // Then curses' own queue. Curses reads the terminal itself when its queue is empty,
   // and would wait there for the rest of a sequence: it is asked only while no byte
-  // waits, and then told not to wait.
-  if (keys_ == nullptr || !hasBytes(STDIN_FILENO)) {
+  // waits, and then told not to wait. Without an own terminal there is neither.
+  if (GraphicsManager::hasOwnTerminal() && (keys_ == nullptr || !hasBytes(STDIN_FILENO))) {
     const int delay = get_escdelay();
     set_escdelay(0);
     for (; taken < MAX_CODES_PER_STEP; ++taken) {

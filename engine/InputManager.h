@@ -34,7 +34,9 @@ inline constexpr int ESCAPE_DELAY_MS = 20;
 /// game open to others does no work of its own in a step where nobody comes. The own
 /// terminal's bytes are decoded as a joined terminal's are (KeyDecoder); curses' own
 /// queue (a resize, codes put back) is read after them. No byte of 0x80 or above is a
-/// key, on any terminal.
+/// key, on any terminal. Where the graphics manager has no own terminal
+/// (GraphicsManager::setOwnTerminal), there is no terminal 0: standard input is never
+/// read, nor its modes changed.
 class InputManager : public Manager {
  public:
   /// The one input manager, created at the first call.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KeyDecoder.h"
@@ -61,6 +62,11 @@ class JoinedTerminal {
   const std::string& getType() const { return type_; }
   /// Whether it only watches: its size never counts for the game's sizes.
   bool isSpectator() const { return spectator_; }
+  /// What the lender's go-between calls it (see TerminalRequest::getTag); empty for none.
+  ///@{
+  const std::string& getTag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  ///@}
   /// Its size in columns and rows, as the terminal last reported it.
   ///@{
   int getHorizontal() const { return columns_; }
@@ -191,6 +197,7 @@ class JoinedTerminal {
 
   int number_ = 0;
   std::string type_;
+  std::string tag_;
   bool spectator_ = false;
   int ttyFd_ = -1;
   int writeFd_ = -1;

@@ -366,7 +366,8 @@ void TerminalListener::answer(Peer& peer) {
     refuse(peer, TERMINAL_REPLY_FULL, request->isSpectator() ? "every spectator's place is taken" : "every seat is taken");
     return;
   }
-  const int terminal = graphics.addTerminal(peer.tty, request->getTerm(), peer.fd, request->isSpectator());
+  const int terminal =
+      graphics.addTerminal(peer.tty, request->getTerm(), peer.fd, request->isSpectator(), request->getTag());
   if (terminal < 0) {
     // The type is a plain name (TerminalRequest::parse), fit for the log.
     refuse(peer, TERMINAL_REPLY_UNKNOWN_TYPE, ("TERM " + request->getTerm()).c_str());
@@ -375,8 +376,15 @@ void TerminalListener::answer(Peer& peer) {
   // The graphics manager owns both descriptors now; it only reads the link, so the
   // answer still goes out on it.
   reply(peer.fd, TERMINAL_REPLY_OK);
-  LogManager::getInstance().log(kCaller, "terminal %d joined as a %s, TERM %s (process %d)", terminal,
-                                request->isSpectator() ? "spectator" : "player", request->getTerm().c_str(), peer.pid);
+  const char* const role = request->isSpectator() ? "spectator" : "player";
+  if (request->getTag().empty()) {
+    LogManager::getInstance().log(kCaller, "terminal %d joined as a %s, TERM %s (process %d)", terminal, role,
+                                  request->getTerm().c_str(), peer.pid);
+  } else {
+    // A plain tag (TerminalRequest::parse), fit for the log like the type.
+    LogManager::getInstance().log(kCaller, "terminal %d joined as a %s, TERM %s, tag %s (process %d)", terminal, role,
+                                  request->getTerm().c_str(), request->getTag().c_str(), peer.pid);
+  }
   peer.fd = -1;
   peer.tty = -1;
 }

@@ -18,8 +18,9 @@ inline constexpr int TERMINAL_REQUEST_STEPS = 90;
 /// terminal's descriptor (SCM_RIGHTS). poll(), once per step, takes in what has arrived
 /// without ever waiting: a peer gets TERMINAL_REQUEST_STEPS steps for its request and
 /// is dropped after that. A good request is answered "ok" and its terminal given to
-/// GraphicsManager::addTerminal with the connection as the link, which the graphics
-/// manager owns from then on; any other gets its refusal and is closed.
+/// GraphicsManager::addTerminal with the connection as the link and the request's tag,
+/// which the graphics manager owns from then on; any other gets its refusal and is
+/// closed.
 ///
 /// The socket is the one-game-per-path lock: open() refuses a path at which a game
 /// answers, takes over a stale socket that nothing answers on, and the socket goes

@@ -1,8 +1,24 @@
 #include "CommandLine.h"
 
+#include <string>
+
 namespace {
 
 bool absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// The arcade's rooms unless --rooms says otherwise.
+constexpr int kDefaultRooms = 8;
+constexpr int kMaxRooms = CommandLine::ROOMS_MAX;
+
+constexpr const char* kRoomRefusal = "--room N --room-socket PATH is what the arcade starts for each of its rooms";
+
+// A room's number as the arcade writes it: 1 to ROOMS_MAX in plain decimal digits.
+bool roomNumber(const std::string& text) {
+  if (text.empty() || text.size() > 2 || text[0] == '0' || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  return std::stoi(text) <= CommandLine::ROOMS_MAX;
+}
 
 }  // namespace
 
@@ -70,6 +86,46 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     }
     command.mode_ = Mode::SSHD_CONFIG;
     command.values_ = rest;
+    return command;
+  }
+
+  if (first == "--serve") {
+    // The arcade: --rooms N, 1 to 64, is the one option beside it.
+    if (rest.empty()) {
+      command.mode_ = Mode::SERVE;
+      command.values_ = {std::to_string(kDefaultRooms)};
+      return command;
+    }
+    const bool number = rest.size() == 2 && rest[0] == "--rooms" && !rest[1].empty() && rest[1].size() <= 2 &&
+                        rest[1].find_first_not_of("0123456789") == std::string::npos;
+    if (!number || std::stoi(rest[1]) < 1 || std::stoi(rest[1]) > kMaxRooms) {
+      return refused("--serve takes only --rooms N, N from 1 to " + std::to_string(kMaxRooms) + "; see quazor --help");
+    }
+    command.mode_ = Mode::SERVE;
+    command.values_ = {std::to_string(std::stoi(rest[1]))};
+    return command;
+  }
+  if (first == "--visit") {
+    if (rest.size() != 1) {
+      return refused("--visit is what a key of the arcade runs over ssh; see quazor --serve");
+    }
+    command.mode_ = Mode::VISIT;
+    command.values_ = rest;
+    return command;
+  }
+  if (first == "--room" || first == "--room-socket") {
+    // What the arcade starts for each of its rooms: both options, in either order.
+    const bool ordered = first == "--room";
+    if (arguments.size() != 4 || arguments[2] != (ordered ? "--room-socket" : "--room")) {
+      return refused(kRoomRefusal);
+    }
+    const std::string& number = ordered ? arguments[1] : arguments[3];
+    const std::string& socket = ordered ? arguments[3] : arguments[1];
+    if (!roomNumber(number) || !absolute(socket)) {
+      return refused(kRoomRefusal);
+    }
+    command.mode_ = Mode::ROOM;
+    command.values_ = {number, socket};
     return command;
   }
 

@@ -10,7 +10,10 @@
 
 class CommandLine {
  public:
-  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, SSHD_CONFIG };
+  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, SERVE, VISIT, ROOM, SSHD_CONFIG };
+
+  // The most rooms of an arcade, and so the highest room number.
+  static constexpr int ROOMS_MAX = 64;
 
   // The arguments after the program's name.
   static CommandLine parse(const std::vector<std::string>& arguments);
@@ -21,8 +24,11 @@ class CommandLine {
   const std::string& refusal() const { return refusal_; }
   Mode mode() const { return mode_; }
   // The values of --invite (the key file, then the name, possibly empty), of --uninvite
-  // (the name), of --guest (the state home, then the runtime folder when given) and of
-  // --sshd-config (the arcade's user).
+  // (the name), of --guest (the state home, then the runtime folder when given), of
+  // --serve (the number of rooms, 8 unless --rooms gives it), of --visit (the key's
+  // fingerprint, as sshd gave it: the visit checks it), of --room (the room's
+  // number, 1 to ROOMS_MAX, then its socket's absolute path) and of --sshd-config (the
+  // arcade's user).
   const std::vector<std::string>& values() const { return values_; }
 
  private:

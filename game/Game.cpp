@@ -4,7 +4,9 @@
 // interrupted. A hosted game listens at a socket, so that other terminals of the user
 // can join it (see HostedGame): quazor --host binds it before it prints the join line,
 // and a game started without arguments from the source tree binds the one that
-// QUAZOR_HOST_SOCKET names.
+// QUAZOR_HOST_SOCKET names. A room of the arcade (quazor --room) is a hosted game
+// without a terminal of its own: it serves the terminals that join it, and talks with the
+// arcade through its standard input and output (see RoomLink).
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "Installation.h"
 #include "Launcher.h"
 #include "MenuControl.h"
+#include "RoomLink.h"
 #include "Seats.h"
 
 using namespace brimstack;
@@ -67,6 +70,12 @@ std::unique_ptr<TerminalListener> bindHostSocket(const char* path, bool& failed)
   return nullptr;
 }
 
+// The one place where a room's controller is set up for the room numbered so, beside
+// the seats every hosted game has. For now a room plays the hosted game's rules.
+void setUpRoom([[maybe_unused]] MenuControl& control, [[maybe_unused]] RoomLink& link, int number) {
+  LogManager::getInstance().log("main()", "room %d: serving joined terminals only", number);
+}
+
 }  // namespace
 
 void loadResources() {
@@ -87,15 +96,21 @@ int main(int argc, char** argv) {
   if (!launcher.prepare()) {
     return launcher.status();
   }
+  // A room has no terminal of its own: nothing of curses reaches its standard input or
+  // output, and its TERM is nobody's.
+  const bool room = launcher.isRoom();
+  if (room) {
+    GraphicsManager::setOwnTerminal(false);
+  }
   // Curses would end the process with a terse message of its own; checking first lets
   // the game say what to do before it has changed anything.
-  if (!GraphicsManager::terminalIsKnown()) {
+  if (!room && !GraphicsManager::terminalIsKnown()) {
     std::fprintf(stderr, "quazor: unknown terminal type \"%s\"; set TERM to your terminal (for example xterm-256color)\n",
                  std::getenv("TERM") == nullptr ? "" : std::getenv("TERM"));
     return 1;
   }
   // A type such as "dumb" is known but cannot place text: the game would start blank.
-  if (!GraphicsManager::terminalIsUsable()) {
+  if (!room && !GraphicsManager::terminalIsUsable()) {
     std::fprintf(stderr, "quazor: terminal type \"%s\" %s; set TERM to your terminal (for example xterm-256color)\n",
                  std::getenv("TERM"), GraphicsManager::terminalFault(std::getenv("TERM")));
     return 1;
@@ -127,7 +142,13 @@ int main(int argc, char** argv) {
     control->setSeats(new Seats);
     new HostedGame(std::move(listener));
   }
+  if (room) {
+    setUpRoom(*control, *new RoomLink, launcher.roomNumber());
+  }
   game.startUp();
-  std::printf("Success\n");
+  // A room's standard output is the arcade's, for its lines alone.
+  if (!room) {
+    std::printf("Success\n");
+  }
   return 0;
 }

@@ -1,8 +1,11 @@
 // quazor-join: lends this program's terminal to a hosted game and waits until the game
 // gives it back. The quazor command runs it for --join and --watch, with the socket
 // paths to try in order; --probe only tells, by its status, whether a game answers.
+// quazor --visit runs it for a room of the arcade, with the tag the arcade gave the
+// visit and the arcade's connection, which stays open here until the end, for the
+// arcade counts the visitor as present exactly while it is.
 //
-//   quazor-join [--spectator | --probe] SOCKET...
+//   quazor-join [--spectator | --probe] [--tag TAG --arcade FD] SOCKET...
 //
 // Status 0 when the game gave the terminal back (its player left with q, or the game
 // ended, which it says on standard output), 1 after CTRL + C, CTRL + \ or a hang-up,
@@ -37,6 +40,10 @@ namespace {
 // asked to, in milliseconds.
 constexpr int kAnswerWait = 10000;
 constexpr int kReturnWait = 3000;
+// How long a room that the arcade has just started has to open its socket, and how
+// often a visit looks for it meanwhile, in milliseconds.
+constexpr int kRoomOpenWait = 10000;
+constexpr int kRoomOpenLook = 50;
 
 // The write end of the pipe through which a signal ends a wait.
 int wakeWrite = -1;
@@ -103,19 +110,34 @@ std::string refusal(const std::string& answer, bool spectator, const std::string
 int main(int argc, char** argv) {
   bool probe = false;
   bool spectator = false;
+  std::string tag;
+  int arcade = -1;
   std::vector<std::string> sockets;
+  bool usage = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--probe") {
       probe = true;
     } else if (argument == "--spectator") {
       spectator = true;
+    } else if (argument == "--tag" && i + 1 < argc) {
+      tag = argv[++i];
+      usage = usage || !TerminalRequest::isPlainTag(tag);
+    } else if (argument == "--arcade" && i + 1 < argc) {
+      const std::string number = argv[++i];
+      usage = usage || number.empty() || number.size() > 4 || number.find_first_not_of("0123456789") != std::string::npos;
+      arcade = usage ? -1 : std::atoi(number.c_str());
     } else {
       sockets.push_back(argument);
     }
   }
-  if (sockets.empty()) {
-    return fail("usage: quazor-join [--spectator | --probe] SOCKET...");
+  // The arcade's connection is only kept, never read; a descriptor that is not open is
+  // a mistake of the caller's.
+  if (sockets.empty() || usage || (arcade >= 0 && fcntl(arcade, F_GETFD) < 0)) {
+    return fail("usage: quazor-join [--spectator | --probe] [--tag TAG --arcade FD] SOCKET...");
+  }
+  if (arcade >= 0) {
+    fcntl(arcade, F_SETFD, FD_CLOEXEC);
   }
   signal(SIGPIPE, SIG_IGN);
 
@@ -132,10 +154,19 @@ int main(int argc, char** argv) {
     }
     return "no game is hosted; start one with quazor --host";
   };
+  // A room the arcade has just started opens its socket a moment later.
+  const auto connectToRoom = [&]() -> std::string {
+    std::string failure = connect();
+    for (int waited = 0; !failure.empty() && waited < kRoomOpenWait; waited += kRoomOpenLook) {
+      usleep(kRoomOpenLook * 1000);
+      failure = connect();
+    }
+    return failure.empty() ? failure : "the arcade's room did not open; try again later";
+  };
   if (probe) {
     return connect().empty() ? 0 : 1;
   }
-  const char* option = spectator ? "--watch" : "--join";
+  const char* option = arcade >= 0 ? "--visit" : spectator ? "--watch" : "--join";
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     return fail(std::string(option) + " needs a terminal");
   }
@@ -145,7 +176,7 @@ int main(int argc, char** argv) {
     return fail("TERM is not the name of a terminal type; set it to your terminal (for example xterm-256color)");
   }
 
-  if (const std::string failure = connect(); !failure.empty()) {
+  if (const std::string failure = arcade >= 0 ? connectToRoom() : connect(); !failure.empty()) {
     return fail(failure);
   }
 
@@ -177,7 +208,7 @@ int main(int argc, char** argv) {
   // Until the game has taken the terminal, CTRL + Z does nothing.
   signal(SIGTSTP, SIG_IGN);
 
-  if (!lender.lend(tty, TerminalRequest(spectator, term))) {
+  if (!lender.lend(tty, TerminalRequest(spectator, term, tag))) {
     return fail("cannot reach the hosted game: " + lender.getError());
   }
   close(tty);
@@ -260,7 +291,7 @@ int main(int argc, char** argv) {
     return fail("the hosted game ended without giving this terminal back; type reset to set it right");
   }
   if (lender.wasGameOver()) {
-    std::printf("quazor: the host ended the game\n");
+    std::fputs(arcade >= 0 ? "quazor: the arcade has closed\n" : "quazor: the host ended the game\n", stdout);
   }
   return status;
 }

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "Arcade.h"
+#include "ArcadeConnection.h"
 #include "Invitations.h"
 #include "Login.h"
 #include "Programs.h"
@@ -17,6 +21,14 @@
 #include "Usage.h"
 
 namespace {
+
+// The program each room of the arcade runs: this one.
+constexpr const char* kOwnProgram = "/proc/self/exe";
+// How long a visit waits for the arcade's answer, in milliseconds.
+constexpr int kArcadeAnswerWait = 10000;
+// The terminals a room of the arcade takes: its seats, and those that watch.
+constexpr int kRoomPlayers = 4;
+constexpr int kRoomSpectators = 8;
 
 // The locale variables a client may send over ssh (sshd's AcceptEnv).
 constexpr const char* kLocaleVariables[] = {
@@ -121,6 +133,10 @@ bool Launcher::prepare() {
       return finish(sshdConfig::print(command_.values()[0], installation_));
     case CommandLine::Mode::GUEST:
       return guest() && join(false, true);
+    case CommandLine::Mode::SERVE:
+      return enterStateFolder() && serve();
+    case CommandLine::Mode::VISIT:
+      return visit();
     case CommandLine::Mode::JOIN:
     case CommandLine::Mode::WATCH:
       if (!inTerminal()) {
@@ -132,6 +148,8 @@ bool Launcher::prepare() {
         return fail("--host needs a terminal");
       }
       return enterStateFolder() && host();
+    case CommandLine::Mode::ROOM:
+      return room();
     case CommandLine::Mode::PLAY:
       if (!installation_.installed()) {
         // A game in the source tree plays as it always has.
@@ -148,9 +166,22 @@ bool Launcher::prepare() {
 // chooses TERM, so it has to be a plain terminfo name before curses looks it up (no path,
 // no control character).
 bool Launcher::guest() {
+  if (!checkVisitorsTerminal("a guest plays in a terminal; log in with ssh -t")) {
+    return false;
+  }
+  setenv("XDG_STATE_HOME", command_.values()[0].c_str(), 1);
+  if (command_.values().size() > 1) {
+    setenv("XDG_RUNTIME_DIR", command_.values()[1].c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  return true;
+}
+
+bool Launcher::checkVisitorsTerminal(const std::string& noTerminal) {
   unsetenv("SSH_ORIGINAL_COMMAND");
   if (!inTerminal()) {
-    return fail("a guest plays in a terminal; log in with ssh -t");
+    return fail(noTerminal);
   }
   if (!plainWord(variable("TERM"), std::string("+") + kNameCharacters)) {
     return fail(
@@ -161,12 +192,6 @@ bool Launcher::guest() {
     if (!plainWord(variable(name), std::string("@") + kNameCharacters)) {
       unsetenv(name);
     }
-  }
-  setenv("XDG_STATE_HOME", command_.values()[0].c_str(), 1);
-  if (command_.values().size() > 1) {
-    setenv("XDG_RUNTIME_DIR", command_.values()[1].c_str(), 1);
-  } else {
-    unsetenv("XDG_RUNTIME_DIR");
   }
   return true;
 }
@@ -187,15 +212,9 @@ bool Launcher::join(bool spectator, bool asGuest) {
   if (!isExecutable(joining)) {
     return fail("cannot find the join program " + joining);
   }
-  std::vector<std::string> sockets;
-  if (const std::string runtime = stateFolder::runtimeFolder(); !runtime.empty()) {
-    sockets.push_back(runtime + "/socket");
-  }
-  if (const std::string state = stateFolder::path(); !state.empty()) {
-    sockets.push_back(state + "/run/socket");
-  }
+  const std::vector<std::string> sockets = socketPaths("socket");
   if (sockets.empty()) {
-    return fail("cannot find a state folder: neither XDG_STATE_HOME nor HOME is set");
+    return false;
   }
   // A guest cannot host a game, so is told no more than that there is none.
   if (asGuest && !probe(sockets)) {
@@ -209,6 +228,20 @@ bool Launcher::join(bool spectator, bool asGuest) {
   arguments.insert(arguments.end(), sockets.begin(), sockets.end());
   programs::become(arguments);
   return fail("cannot run the join program " + joining);
+}
+
+std::vector<std::string> Launcher::socketPaths(const std::string& name) {
+  std::vector<std::string> sockets;
+  if (const std::string runtime = stateFolder::runtimeFolder(); !runtime.empty()) {
+    sockets.push_back(runtime + "/" + name);
+  }
+  if (const std::string state = stateFolder::path(); !state.empty()) {
+    sockets.push_back(state + "/run/" + name);
+  }
+  if (sockets.empty()) {
+    fail("cannot find a state folder: neither XDG_STATE_HOME nor HOME is set");
+  }
+  return sockets;
 }
 
 // An installed game works in the state folder, with the installed pictures linked into
@@ -245,7 +278,42 @@ bool Launcher::enterStateFolder() {
   return true;
 }
 
-bool Launcher::host() {
+int Launcher::roomNumber() const { return isRoom() ? std::atoi(command_.values()[0].c_str()) : 0; }
+
+// A room works in the folder the arcade started it in, its log there kept small as an
+// installed game's; its pictures are linked in where it is installed. Its socket is bound
+// before the engine starts, so that a socket it cannot have is one line on standard
+// error and status 1.
+bool Launcher::room() {
+  if (variable("BRIMSTACK_LOG_LIMIT").empty()) {
+    setenv("BRIMSTACK_LOG_LIMIT", "8M", 1);
+  }
+  umask(077);
+  if (installation_.installed()) {
+    const std::string pictures = installation_.sprites();
+    if (!isFile(pictures, S_IFDIR)) {
+      return fail("cannot find the installed pictures " + pictures);
+    }
+    char folder[4096];
+    std::string error;
+    if (getcwd(folder, sizeof folder) == nullptr) {
+      return fail("cannot tell the room's working folder");
+    }
+    if (!stateFolder::linkPictures(folder, pictures, error)) {
+      return fail(error);
+    }
+  }
+  const std::string& socket = command_.values()[1];
+  auto listener = std::make_unique<brimstack::TerminalListener>(socket, kRoomPlayers, kRoomSpectators);
+  if (listener->open() != brimstack::TerminalListener::Opened::BOUND) {
+    return fail("room " + command_.values()[0] + " cannot listen at " + shownOnOneLine(socket) + ": " +
+                shownOnOneLine(listener->getError()));
+  }
+  listener_ = std::move(listener);
+  return true;
+}
+
+bool Launcher::makeSocketFolder(std::string& folder) {
   const std::string state = stateFolder::path();
   if (state.empty()) {
     return fail("cannot find a state folder: neither XDG_STATE_HOME nor HOME is set");
@@ -255,18 +323,28 @@ bool Launcher::host() {
   if (runtime.empty() && !stateFolder::make(state, error)) {
     return fail(error);
   }
-  const std::string sockets = runtime.empty() ? state + "/run" : runtime;
-  const std::string socket = sockets + "/socket";
+  folder = runtime.empty() ? state + "/run" : runtime;
   // The game refuses to listen in a folder others may enter, or one that is not this
   // user's; so does this, with a word on what to do about it.
   struct stat status {};
-  if (lstat(sockets.c_str(), &status) != 0 && mkdir(sockets.c_str(), 0700) != 0 && !isFile(sockets, S_IFDIR)) {
-    return fail("cannot make the socket folder " + sockets);
+  if (lstat(folder.c_str(), &status) != 0 && mkdir(folder.c_str(), 0700) != 0 && !isFile(folder, S_IFDIR)) {
+    return fail("cannot make the socket folder " + folder);
   }
-  if (!isPrivateFolder(sockets)) {
-    return fail("the socket folder " + sockets +
+  if (!isPrivateFolder(folder)) {
+    return fail("the socket folder " + folder +
                 " must be a folder of yours that only you may enter (chmod 700); it is not");
   }
+  return true;
+}
+
+bool Launcher::host() {
+  std::string sockets;
+  if (!makeSocketFolder(sockets)) {
+    return false;
+  }
+  const std::string state = stateFolder::path();
+  const std::string runtime = stateFolder::runtimeFolder();
+  const std::string socket = sockets + "/socket";
   std::vector<std::string> hosted = {socket};
   if (!runtime.empty()) {
     hosted.push_back(state + "/run/socket");
@@ -309,4 +387,72 @@ bool Launcher::host() {
   }
   listener_ = std::move(listener);
   return true;
+}
+
+// The arcade runs where an installed game plays (the state folder) or in the folder it
+// was started in, with no terminal; its rooms find their pictures through a link to the
+// pictures this game plays with.
+bool Launcher::serve() {
+  std::string sockets;
+  if (!makeSocketFolder(sockets)) {
+    return false;
+  }
+  std::string pictures = installation_.installed() ? installation_.sprites() : std::string();
+  if (!installation_.installed()) {
+    std::error_code failed;
+    const std::filesystem::path here = std::filesystem::current_path(failed);
+    if (!failed && isFile((here / "sprites").string(), S_IFDIR)) {
+      pictures = (here / "sprites").string();
+    }
+  }
+  Arcade arcade(sockets, std::stoi(command_.values()[0]), kOwnProgram, pictures);
+  return finish(arcade.run());
+}
+
+// What a key of the arcade runs: the fingerprint comes from sshd's key line, and is
+// checked before anything else is looked at. The arcade places the visit; the join
+// program then lends the terminal to the room, keeping the arcade's connection open
+// for as long as the visit lasts.
+bool Launcher::visit() {
+  const std::string& fingerprint = command_.values()[0];
+  if (!VisitRequest::isFingerprint(fingerprint)) {
+    return fail("--visit takes a key's fingerprint (SHA256: and 43 characters of base64)");
+  }
+  if (!checkVisitorsTerminal("a visit plays in a terminal; log in with ssh -t")) {
+    return false;
+  }
+  const std::string joining = installation_.joinProgram();
+  if (!isExecutable(joining)) {
+    return fail("cannot find the join program " + joining);
+  }
+  const std::vector<std::string> sockets = socketPaths("arcade");
+  if (sockets.empty()) {
+    return false;
+  }
+  ArcadeConnection arcade;
+  switch (arcade.connect(sockets)) {
+    case ArcadeConnection::Connected::YES:
+      break;
+    case ArcadeConnection::Connected::NO_ARCADE:
+      return fail("the arcade is closed; try again later");
+    case ArcadeConnection::Connected::FAILED:
+      return fail("cannot reach the arcade: " + shownOnOneLine(arcade.getError()));
+  }
+  const std::optional<VisitAnswer> answer = arcade.ask(VisitRequest(fingerprint, variable("TERM")), kArcadeAnswerWait);
+  if (!answer) {
+    return fail(arcade.getError());
+  }
+  if (answer->isRefused()) {
+    return fail(shownOnOneLine(answer->getText()));
+  }
+  const int connection = arcade.release();
+  std::vector<std::string> arguments = {joining};
+  if (answer->isSpectator()) {
+    arguments.push_back("--spectator");
+  }
+  arguments.insert(arguments.end(), {"--tag", answer->getTag(), "--arcade", std::to_string(connection),
+                                     answer->getSocket()});
+  programs::become(arguments);
+  close(connection);
+  return fail("cannot run the join program " + joining);
 }

@@ -2,9 +2,11 @@
 #define QUAZOR_LAUNCHER_H
 
 // What quazor does by its command line before a game starts: it answers --help and
-// --version, handles the invitations, prints the arcade's block of sshd_config, lends the terminal to a hosted game through the
-// join program (--join, --watch, and --guest for an invited key), and gets a game ready
-// to play or host. An installed game works in the player's state folder, with a link to
+// --version, handles the invitations, prints the arcade's block of sshd_config, lends
+// the terminal to a hosted game through the join program (--join, --watch, and --guest
+// for an invited key), runs the arcade (--serve) and visits it (--visit, through the
+// join program too), and gets a game ready to play or host, or a room of the arcade
+// (--room). An installed game works in the player's state folder, with a link to
 // the installed pictures there; a game that is not installed plays in the folder it was
 // started in, as it finds it.
 
@@ -33,14 +35,31 @@ class Launcher {
   // Whether the game takes its socket from QUAZOR_HOST_SOCKET, as a game started
   // without arguments outside an installation does.
   bool socketFromEnvironment() const { return socketFromEnvironment_; }
+  // Whether the game is a room of the arcade: it has no terminal of its own, and its
+  // socket is bound already (takeListener).
+  bool isRoom() const { return command_.mode() == CommandLine::Mode::ROOM; }
+  // The room's number; 0 for a game that is no room.
+  int roomNumber() const;
 
  private:
   bool fail(const std::string& line);
   bool finish(int status);
   bool guest();
+  // The terminal that sshd gave a guest or a visitor: a terminal at all, a plain TERM,
+  // and only plain locale variables; false, with the line that says so, when not.
+  bool checkVisitorsTerminal(const std::string& noTerminal);
   bool join(bool spectator, bool asGuest);
+  // The sockets at which a hosted game, or the arcade, may listen: the runtime folder's
+  // first; empty, with the line that says so, when there is no state folder either.
+  std::vector<std::string> socketPaths(const std::string& name);
+  // Makes the socket folder of --host and --serve (see join); false, with the line that
+  // says so, when it cannot be used.
+  bool makeSocketFolder(std::string& folder);
+  bool serve();
+  bool visit();
   bool enterStateFolder();
   bool host();
+  bool room();
   bool probe(const std::vector<std::string>& sockets) const;
 
   const CommandLine& command_;

@@ -399,7 +399,9 @@ std::pair<int, int> MenuControl::getSizeNeeded() const { return MatchSetup::size
 std::vector<int> MenuControl::getPlayersSmallerThan(int width, int height) const {
   const GraphicsManager& graphics = GraphicsManager::getInstance();
   std::vector<int> terminals = graphics.getTerminals();
-  terminals.insert(terminals.begin(), 0);
+  if (graphics.hasTerminal(0)) {
+    terminals.insert(terminals.begin(), 0);
+  }
   std::vector<int> smaller;
   for (const int terminal : terminals) {
     if (!graphics.isSpectator(terminal) &&

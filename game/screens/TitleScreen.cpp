@@ -102,7 +102,9 @@ TitleScreen::KeyLine TitleScreen::keyLineOf(const Seats& seats, int terminal) {
 void TitleScreen::drawOwnKeyLines(TextLayout& layout, const Seats& seats, int w, int promptRow) {
   GraphicsManager& graphics = GraphicsManager::getInstance();
   std::vector<int> terminals = graphics.getTerminals();
-  terminals.insert(terminals.begin(), 0);
+  if (graphics.hasTerminal(0)) {
+    terminals.insert(terminals.begin(), 0);
+  }
   std::vector<KeyLine> lines;
   int whole = 0;
   int steering = 0;

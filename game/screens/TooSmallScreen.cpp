@@ -61,7 +61,9 @@ void TooSmallScreen::draw(const MenuControl& control) const {
   }
   GraphicsManager& graphics = GraphicsManager::getInstance();
   std::vector<int> terminals = graphics.getTerminals();
-  terminals.insert(terminals.begin(), 0);
+  if (graphics.hasTerminal(0)) {
+    terminals.insert(terminals.begin(), 0);
+  }
   for (const int terminal : terminals) {
     const int w = graphics.getHorizontal(terminal);
     const int h = graphics.getVertical(terminal);

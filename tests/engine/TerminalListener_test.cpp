@@ -361,6 +361,49 @@ TEST_F(TerminalListenerTest, AGoodRequestAddsTheTerminalWithTheConnectionAsItsLi
 
 // Set on the input manager, the listener is polled by every read, which takes in a lent
 // terminal there and then; unset, nothing is taken in.
+// A go-between's tag stays with the terminal for the game to ask; a request without
+// one joins and logs exactly as before.
+TEST_F(TerminalListenerTest, ATaggedRequestKeepsItsTagWithTheTerminal) {
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  const auto listener = listening();
+  const struct {
+    bool spectator;
+    std::string tag;
+    std::string logged;  // the join's line after "terminal N joined as a "
+  } cases[] = {
+      {false, "v1", "player, TERM vt100, tag v1"},
+      {true, "v22_x-y", "spectator, TERM vt100, tag v22_x-y"},
+      {false, "", "player, TERM vt100"},
+  };
+  std::vector<std::unique_ptr<Pty>> ptys;
+  std::vector<std::unique_ptr<TerminalLender>> lenders;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    ptys.push_back(std::make_unique<Pty>());
+    lenders.push_back(std::make_unique<TerminalLender>());
+    ASSERT_EQ(lenders.back()->connect(path_), TerminalLender::Connected::YES);
+    ASSERT_TRUE(lenders.back()->lend(ptys.back()->slave, TerminalRequest(c.spectator, "vt100", c.tag)));
+    listener->poll();
+    std::string answer;
+    ASSERT_EQ(lenders.back()->waitForAnswer(-1, 10000, answer), TerminalLender::Waited::READY);
+    ASSERT_EQ(answer, TERMINAL_REPLY_OK);
+    const int terminal = graphics.getTerminals().back();
+    EXPECT_EQ(graphics.getTerminalTag(terminal), c.tag);
+    EXPECT_EQ(graphics.isSpectator(terminal), c.spectator);
+    EXPECT_EQ(harness::countLogLines(kCaller, "terminal " + std::to_string(terminal) + " joined as a " + c.logged +
+                                                  " (process " + std::to_string(getpid()) + ")"),
+              1)
+        << harness::logText();
+  }
+  EXPECT_EQ(graphics.getTerminalTag(0), "");
+  EXPECT_EQ(graphics.getTerminalTag(99), "");
+  // The tag goes with its terminal, and is not handed to the next one.
+  const int first = graphics.getTerminals().front();
+  graphics.removeTerminal(first);
+  EXPECT_EQ(graphics.getTerminalTag(first), "");
+  EXPECT_EQ(graphics.getTerminalTag(graphics.getTerminals().front()), "v22_x-y");
+}
+
 TEST_F(TerminalListenerTest, TheInputManagerTakesInALentTerminalAtEachRead) {
   GraphicsManager& graphics = GraphicsManager::getInstance();
   InputManager& input = InputManager::getInstance();

@@ -37,6 +37,16 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       {{"--guest", "/state", "/run/user/1000"}, Mode::GUEST, {"/state", "/run/user/1000"}},
       {{"--sshd-config", "quazor"}, Mode::SSHD_CONFIG, {"quazor"}},
       {{"--sshd-config", "--help"}, Mode::SSHD_CONFIG, {"--help"}},
+      {{"--serve"}, Mode::SERVE, {"8"}},
+      {{"--serve", "--rooms", "1"}, Mode::SERVE, {"1"}},
+      {{"--serve", "--rooms", "64"}, Mode::SERVE, {"64"}},
+      {{"--serve", "--rooms", "07"}, Mode::SERVE, {"7"}},
+      // The fingerprint is the visit's to check: a wrong one is refused with status 1.
+      {{"--visit", "SHA256:abc"}, Mode::VISIT, {"SHA256:abc"}},
+      {{"--visit", "--help"}, Mode::VISIT, {"--help"}},
+      {{"--room", "1", "--room-socket", "/run/quazor/room-1"}, Mode::ROOM, {"1", "/run/quazor/room-1"}},
+      {{"--room", "64", "--room-socket", "/s"}, Mode::ROOM, {"64", "/s"}},
+      {{"--room-socket", "/s", "--room", "10"}, Mode::ROOM, {"10", "/s"}},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -57,6 +67,9 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string uninvite = "--uninvite takes the name of an invited friend; see quazor --help";
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
   const std::string sshdConfig = "--sshd-config takes the name of the user that runs the arcade; see man quazor";
+  const std::string serve = "--serve takes only --rooms N, N from 1 to 64; see quazor --help";
+  const std::string visit = "--visit is what a key of the arcade runs over ssh; see quazor --serve";
+  const std::string room = "--room N --room-socket PATH is what the arcade starts for each of its rooms";
   const Refused cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'; see quazor --help"},
       {{"-x"}, "unknown argument '-x'; see quazor --help"},
@@ -87,6 +100,34 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--sshd-config"}, sshdConfig},
       {{"--sshd-config", "quazor", "more"}, sshdConfig},
       {{"--host", "--sshd-config", "quazor"}, "unknown argument '--sshd-config'; see quazor --help"},
+      {{"--serve", "--rooms"}, serve},
+      {{"--serve", "--rooms", "0"}, serve},
+      {{"--serve", "--rooms", "65"}, serve},
+      {{"--serve", "--rooms", "100"}, serve},
+      {{"--serve", "--rooms", "-1"}, serve},
+      {{"--serve", "--rooms", "2x"}, serve},
+      {{"--serve", "--rooms", ""}, serve},
+      {{"--serve", "--rooms", "2", "--rooms", "3"}, serve},
+      {{"--serve", "--host"}, serve},
+      {{"--rooms", "2", "--serve"}, "unknown argument '--rooms'; see quazor --help"},
+      {{"--visit"}, visit},
+      {{"--visit", "SHA256:a", "SHA256:b"}, visit},
+      // A room's number is 1 to 64 as the arcade writes it, its socket an absolute path.
+      {{"--room"}, room},
+      {{"--room", "1"}, room},
+      {{"--room", "1", "--room-socket"}, room},
+      {{"--room", "0", "--room-socket", "/s"}, room},
+      {{"--room", "65", "--room-socket", "/s"}, room},
+      {{"--room", "07", "--room-socket", "/s"}, room},
+      {{"--room", "-1", "--room-socket", "/s"}, room},
+      {{"--room", "1x", "--room-socket", "/s"}, room},
+      {{"--room", "", "--room-socket", "/s"}, room},
+      {{"--room", "1", "--room-socket", "run/room-1"}, room},
+      {{"--room", "1", "--room-socket", ""}, room},
+      {{"--room", "1", "--room", "/s"}, room},
+      {{"--room", "1", "--host", "/s"}, room},
+      {{"--room", "1", "--room-socket", "/s", "--host"}, room},
+      {{"--host", "--room"}, "unknown argument '--room'; see quazor --help"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
