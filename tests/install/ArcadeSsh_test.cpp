@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,7 +106,7 @@ std::vector<std::string> sessionsStarted(const std::string& log) {
 // runtime folders, another user, and a server that has the block that quazor
 // --sshd-config printed, for the arcade's user, after its own settings. The other user
 // logs in with a key of the server's keys file, or either of them with the password.
-class Arcade : public testing::Test {
+class ArcadeSsh : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(geteuid(), 0U) << "the arcade's tests need root: a mount namespace, users of their own and /opt";
@@ -222,7 +225,7 @@ bool hasSetting(const std::vector<std::string>& settings, const std::string& lin
 // sshd takes the block after its own settings, and with it the arcade's user has public
 // keys through the key command only, a terminal and no forwarding; every other user
 // keeps the server's own settings.
-TEST_F(Arcade, SshdTakesTheBlockAndItChangesTheArcadesUserAlone) {
+TEST_F(ArcadeSsh, SshdTakesTheBlockAndItChangesTheArcadesUserAlone) {
   const Result checked = installed::run(sshd_->sshdCommand("-t -f " + shellQuote(sshd_->config())));
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
   EXPECT_EQ(checked.out + checked.err, "");
@@ -264,7 +267,7 @@ TEST_F(Arcade, SshdTakesTheBlockAndItChangesTheArcadesUserAlone) {
 // Any key at all logs in as the arcade's user, and sshd runs the visit with that key's
 // fingerprint, whatever the client asks for: its own command, no terminal, the sftp
 // subsystem. The visitor's command never runs.
-TEST_F(Arcade, AnyFreshKeyRunsTheVisitWithItsFingerprintAndNothingElse) {
+TEST_F(ArcadeSsh, AnyFreshKeyRunsTheVisitWithItsFingerprintAndNothingElse) {
   const std::string first = makeKey(keys_, "first");
   const std::string second = makeKey(keys_, "second");
   ASSERT_NE(fingerprintOf(first + ".pub"), fingerprintOf(second + ".pub"));
@@ -294,7 +297,7 @@ TEST_F(Arcade, AnyFreshKeyRunsTheVisitWithItsFingerprintAndNothingElse) {
 
 // Forwarding of a port (-L, -R) and of standard input (-W) is refused to a visitor, and
 // works for the other user on the same server.
-TEST_F(Arcade, ForwardingIsRefusedToVisitors) {
+TEST_F(ArcadeSsh, ForwardingIsRefusedToVisitors) {
   const std::string key = makeKey(keys_, "visitor");
   const std::string port = std::to_string(sshd_->port());
   const std::string target = "127.0.0.1:" + port;
@@ -342,7 +345,7 @@ TEST_F(Arcade, ForwardingIsRefusedToVisitors) {
 
 // The arcade's user has no password login and no keyboard-interactive one, though the
 // server takes both for the other user, whose password is the same.
-TEST_F(Arcade, PasswordsAreRefusedToVisitors) {
+TEST_F(ArcadeSsh, PasswordsAreRefusedToVisitors) {
   for (const std::string& method : {std::string("password"), std::string("keyboard-interactive")}) {
     SCOPED_TRACE(method);
     const Result visitor = installed::run(sshWithPassword(kArcadeUser, method) + " touch " + shellQuote(marker_));
@@ -354,6 +357,79 @@ TEST_F(Arcade, PasswordsAreRefusedToVisitors) {
   EXPECT_EQ(other.status, 0) << other.err << sshd_->log();
   EXPECT_TRUE(fs::exists(marker_));
   EXPECT_EQ(sessionsStarted(sshd_->log()).size(), 1U) << sshd_->log();
+}
+
+// The arcade's process, quazor --serve as the arcade's user in its environment, ended by
+// SIGTERM with the object.
+class ServedArcade {
+ public:
+  ServedArcade(const std::string& command, unsigned uid, const std::string& home, const std::string& runtime) {
+    const std::string pidFile = makeTempDir("quazor-arcade-pid") + "/pid";
+    installed::run("setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(uid) +
+                   " --clear-groups " +
+                   installed::commandLine(command, {"-u", "XDG_STATE_HOME", "HOME=" + home, "XDG_RUNTIME_DIR=" + runtime}) +
+                   " --serve </dev/null >/dev/null 2>&1 & echo $! >" + shellQuote(pidFile));
+    const std::string pid = readFile(pidFile);
+    pid_ = pid.empty() ? 0 : std::stoi(pid);
+  }
+  ~ServedArcade() {
+    if (pid_ <= 0) {
+      return;
+    }
+    kill(pid_, SIGTERM);
+    // The arcade ends once its rooms have: gone once /proc has it no more, or only as a
+    // zombie, which this process reaps when it is its parent (a subreaper's orphan).
+    for (int i = 0; i < installed::kWait / 20 && fs::exists("/proc/" + std::to_string(pid_)); ++i) {
+      const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
+      if (stat.find(") Z ") != std::string::npos) {
+        waitpid(pid_, nullptr, WNOHANG);
+        break;
+      }
+      usleep(20000);
+    }
+  }
+  ServedArcade(const ServedArcade&) = delete;
+  ServedArcade& operator=(const ServedArcade&) = delete;
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = 0;
+};
+
+// A fresh key's ssh reaches the arcade that the user serves: the visit with its
+// fingerprint takes a seat in room 1 and shows the room's game, whatever command it
+// asked for; q leaves, and the arcade lets the visit go.
+TEST_F(ArcadeSsh, AFreshKeysLoginReachesTheArcade) {
+  const ServedArcade arcade(prefix_ + "/" + installed::kCommand, uid_, home_, runtime_);
+  ASSERT_GT(arcade.pid(), 0);
+  const std::string state = home_ + "/.local/state/quazor";
+  const std::string arcadeLog = state + "/arcade.log";
+  const auto until = [](const std::function<bool()>& done) {
+    for (int i = 0; i < installed::kWait / 20; ++i) {
+      if (done()) {
+        return true;
+      }
+      usleep(20000);
+    }
+    return false;
+  };
+  ASSERT_TRUE(until([&] { return fs::exists(runtime_ + "/quazor/arcade"); })) << readFile(arcadeLog);
+
+  const std::string key = makeKey(keys_, "visitor");
+  installed::Session visitor(80, 24);
+  visitor.start("TERM=xterm-256color " + ssh(key, "-tt") + " touch " + shellQuote(marker_), keys_);
+  EXPECT_TRUE(visitor.tmux().waitFor("SPACE", installed::kWait)) << visitor.tmux().screen() << sshd_->log();
+  const std::string fingerprint = fingerprintOf(key + ".pub");
+  EXPECT_TRUE(until([&] { return readFile(arcadeLog).find("visit v1 of " + fingerprint + " (process ") != std::string::npos; }))
+      << readFile(arcadeLog);
+  EXPECT_NE(readFile(state + "/rooms/1/brimstack.log").find(" joined as a player, TERM xterm-256color, tag v1 (process "),
+            std::string::npos);
+
+  visitor.tmux().keys({"q"});
+  EXPECT_EQ(visitor.waitForStatus(), 0) << visitor.tmux().screen();
+  EXPECT_TRUE(until([&] { return readFile(arcadeLog).find("visit v1 left room 1") != std::string::npos; }))
+      << readFile(arcadeLog);
+  EXPECT_FALSE(fs::exists(marker_)) << "the visitor's own command ran";
 }
 
 // The key command's line for its arguments, or nothing. Each bad case changes one
