@@ -398,7 +398,8 @@ class ServedArcade {
 
 // A fresh key's ssh reaches the arcade that the user serves: the visit with its
 // fingerprint takes a seat in room 1 and shows the room's game, whatever command it
-// asked for; q leaves, and the arcade lets the visit go.
+// asked for; a second session on its connection is refused (one a connection); q
+// leaves, and the arcade lets the visit go.
 TEST_F(ArcadeSsh, AFreshKeysLoginReachesTheArcade) {
   const ServedArcade arcade(prefix_ + "/" + installed::kCommand, uid_, home_, runtime_);
   ASSERT_GT(arcade.pid(), 0);
@@ -417,13 +418,23 @@ TEST_F(ArcadeSsh, AFreshKeysLoginReachesTheArcade) {
 
   const std::string key = makeKey(keys_, "visitor");
   installed::Session visitor(80, 24);
-  visitor.start("TERM=xterm-256color " + ssh(key, "-tt") + " touch " + shellQuote(marker_), keys_);
+  const std::string control = "-o ControlPath=" + shellQuote(keys_ + "/control");
+  visitor.start("TERM=xterm-256color " + ssh(key, "-tt -o ControlMaster=yes " + control) + " touch " +
+                    shellQuote(marker_),
+                keys_);
   EXPECT_TRUE(visitor.tmux().waitFor("SPACE", installed::kWait)) << visitor.tmux().screen() << sshd_->log();
   const std::string fingerprint = fingerprintOf(key + ".pub");
   EXPECT_TRUE(until([&] { return readFile(arcadeLog).find("visit v1 of " + fingerprint + " (process ") != std::string::npos; }))
       << readFile(arcadeLog);
   EXPECT_NE(readFile(state + "/rooms/1/brimstack.log").find(" joined as a player, TERM xterm-256color, tag v1 (process "),
             std::string::npos);
+  // A session refused on the connection sends ssh to a connection of its own, which is
+  // another visit: without a key it gets none.
+  const Result second = installed::run("TERM=xterm-256color timeout 20 " +
+                                       ssh(key, "-tt -o ControlMaster=no -o PubkeyAuthentication=no " + control));
+  EXPECT_EQ(second.status, 255) << second.err;
+  EXPECT_EQ(e2e::countOf(sshd_->log(), "no more sessions"), 1) << sshd_->log();
+  EXPECT_EQ(readFile(arcadeLog).find("visit v2 "), std::string::npos) << readFile(arcadeLog);
 
   visitor.tmux().keys({"q"});
   EXPECT_EQ(visitor.waitForStatus(), 0) << visitor.tmux().screen();
