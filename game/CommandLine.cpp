@@ -83,6 +83,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     command.values_ = rest;
     return command;
   }
+  if (first == "--sshd-config") {
+    if (rest.size() != 1) {
+      return refused("--sshd-config takes the name of the user that runs the arcade; see man quazor");
+    }
+    command.mode_ = Mode::SSHD_CONFIG;
+    command.values_ = rest;
+    return command;
+  }
 
   if (first == "--serve") {
     // The arcade: --rooms N, 1 to 64, is the one option beside it.

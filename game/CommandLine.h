@@ -10,7 +10,7 @@
 
 class CommandLine {
  public:
-  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, BOARD, FORGET, SERVE, VISIT, ROOM };
+  enum class Mode { PLAY, HELP, VERSION, HOST, JOIN, WATCH, INVITE, INVITES, UNINVITE, GUEST, BOARD, FORGET, SERVE, VISIT, ROOM, SSHD_CONFIG };
 
   // The most rooms of an arcade, and so the highest room number.
   static constexpr int ROOMS_MAX = 64;
@@ -26,8 +26,9 @@ class CommandLine {
   // The values of --invite (the key file, then the name, possibly empty), of --uninvite
   // (the name), of --guest (the state home, then the runtime folder when given), of
   // --forget (the name), of --serve (the number of rooms, 8 unless --rooms gives it), of
-  // --visit (the key's fingerprint, as sshd gave it: the visit checks it) and of --room
-  // (the room's number, 1 to ROOMS_MAX, then its socket's absolute path).
+  // --visit (the key's fingerprint, as sshd gave it: the visit checks it), of --room (the
+  // room's number, 1 to ROOMS_MAX, then its socket's absolute path) and of --sshd-config
+  // (the arcade's user).
   const std::vector<std::string>& values() const { return values_; }
   // The PostgreSQL database of --board-url, empty for the SQLite file of the state folder.
   const std::string& boardUrl() const { return boardUrl_; }

@@ -42,6 +42,8 @@ Installation Installation::ofRunningProgram() {
 
 std::string Installation::joinProgram() const { return folder_ + "/quazor-join"; }
 
+std::string Installation::keyProgram() const { return folder_ + "/quazor-keys"; }
+
 std::string Installation::sprites() const {
   return installed_ ? prefix_ + "/" + QUAZOR_DATADIR + "/sprites" : std::string();
 }

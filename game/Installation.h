@@ -20,6 +20,8 @@ class Installation {
   const std::string& program() const { return program_; }
   // The join program, which lies beside the game program, installed or not.
   std::string joinProgram() const;
+  // The arcade's key command for sshd, which lies beside the game program too.
+  std::string keyProgram() const;
   // The installed pictures; empty when not installed.
   std::string sprites() const;
   // What a player types to start this game, by its absolute path: the installed

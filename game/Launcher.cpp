@@ -18,6 +18,7 @@
 #include "Login.h"
 #include "Programs.h"
 #include "SettingsFile.h"
+#include "SshdConfig.h"
 #include "StateFolder.h"
 #include "Usage.h"
 
@@ -135,6 +136,8 @@ bool Launcher::prepare() {
       return finish(invitations::list());
     case CommandLine::Mode::UNINVITE:
       return finish(invitations::uninvite(command_.values()[0]));
+    case CommandLine::Mode::SSHD_CONFIG:
+      return finish(sshdConfig::print(command_.values()[0], installation_));
     case CommandLine::Mode::GUEST:
       return guest() && join(false, true);
     case CommandLine::Mode::SERVE:

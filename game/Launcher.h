@@ -2,13 +2,13 @@
 #define QUAZOR_LAUNCHER_H
 
 // What quazor does by its command line before a game starts: it answers --help and
-// --version, handles the invitations and the board (--board, --forget), lends the
-// terminal to a hosted game through the join program (--join, --watch, and --guest for
-// an invited key), runs the arcade (--serve) and visits it (--visit, through the join
-// program too), and gets a game ready to play or host, or a room of the arcade
-// (--room). An installed game works in the player's state folder, with a link to the
-// installed pictures there; a game that is not installed plays in the folder it was
-// started in, as it finds it.
+// --version, handles the invitations and the board (--board, --forget), prints the
+// arcade's block of sshd_config, lends the terminal to a hosted game through the join
+// program (--join, --watch, and --guest for an invited key), runs the arcade (--serve)
+// and visits it (--visit, through the join program too), and gets a game ready to play
+// or host, or a room of the arcade (--room). An installed game works in the player's
+// state folder, with a link to the installed pictures there; a game that is not
+// installed plays in the folder it was started in, as it finds it.
 
 #include <memory>
 #include <string>

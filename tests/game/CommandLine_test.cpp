@@ -38,6 +38,8 @@ TEST(CommandLine, TheFirstArgumentDecidesOnceEveryArgumentIsKnown) {
       {{"--board"}, Mode::BOARD, {}},
       {{"--forget", "alice"}, Mode::FORGET, {"alice"}},
       {{"--forget", "--bogus"}, Mode::FORGET, {"--bogus"}},
+      {{"--sshd-config", "quazor"}, Mode::SSHD_CONFIG, {"quazor"}},
+      {{"--sshd-config", "--help"}, Mode::SSHD_CONFIG, {"--help"}},
       {{"--serve"}, Mode::SERVE, {"8"}},
       {{"--serve", "--rooms", "1"}, Mode::SERVE, {"1"}},
       {{"--serve", "--rooms", "64"}, Mode::SERVE, {"64"}},
@@ -92,6 +94,7 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string guest = "--guest is what an invited key runs over ssh; see quazor --invite";
   const std::string forget = "--forget takes the name of a visitor on the board; see quazor --help";
   const std::string url = "--board-url takes the URL of a PostgreSQL database, postgresql://...; see quazor --help";
+  const std::string sshdConfig = "--sshd-config takes the name of the user that runs the arcade; see man quazor";
   const std::string serve = "--serve takes only --rooms N, N from 1 to 64; see quazor --help";
   const std::string visit = "--visit is what a key of the arcade runs over ssh; see quazor --serve";
   const std::string room = "--room N --room-socket PATH is what the arcade starts for each of its rooms";
@@ -133,6 +136,9 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
       {{"--host", "--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
       {{"--board", "--host"}, "--board takes no other argument; see quazor --help"},
+      {{"--sshd-config"}, sshdConfig},
+      {{"--sshd-config", "quazor", "more"}, sshdConfig},
+      {{"--host", "--sshd-config", "quazor"}, "unknown argument '--sshd-config'; see quazor --help"},
       {{"--serve", "--rooms"}, serve},
       {{"--serve", "--rooms", "0"}, serve},
       {{"--serve", "--rooms", "65"}, serve},

@@ -26,18 +26,19 @@ std::string generator() { return QUAZOR_GENERATOR; }
 std::string engineFlags() { return QUAZOR_ENGINE_FLAGS; }
 const std::string kEngineLibDir = QUAZOR_ENGINE_LIBDIR;
 
-std::string installScratch() {
-  const std::string prefix = makeTempDir("quazor-prefix");
-  if (prefix.empty()) {
-    return prefix;
-  }
+bool installInto(const std::string& prefix) {
   const Result result = run(shellQuote(cmakeCommand()) + " --install " + shellQuote(buildDir()) + " --prefix " +
                             shellQuote(prefix));
   if (result.status != 0) {
     std::cerr << "cmake --install failed with status " << result.status << ":\n" << result.out << result.err;
-    return std::string();
+    return false;
   }
-  return prefix;
+  return true;
+}
+
+std::string installScratch() {
+  const std::string prefix = makeTempDir("quazor-prefix");
+  return !prefix.empty() && installInto(prefix) ? prefix : std::string();
 }
 
 std::string linkTarget(const std::string& path) {

@@ -27,6 +27,7 @@ inline const std::string kTitlePrompt = "Press SPACE to start, CTRL + C to exit"
 extern const std::vector<std::string> kSprites;
 inline const std::string kProgram = "libexec/quazor/quazor";
 inline const std::string kJoinProgram = "libexec/quazor/quazor-join";
+inline const std::string kKeyProgram = "libexec/quazor/quazor-keys";
 inline const std::string kSpriteDir = "share/quazor/sprites";
 inline const std::string kReadme = "share/doc/quazor/README.md";
 inline const std::string kDesktopEntry = "share/applications/org.example.quazor.desktop";
@@ -70,6 +71,9 @@ using command::run;
 // Installs the build into a fresh scratch prefix; empty when that failed (the reason is
 // in the test's log).
 std::string installScratch();
+// Installs the build into that prefix; false when that failed (the reason is in the
+// test's log).
+bool installInto(const std::string& prefix);
 
 using command::readFile;
 // The target of a symbolic link, empty when path is none.

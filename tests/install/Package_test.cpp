@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +18,10 @@
 namespace {
 
 using installed::shellQuote;
+
+// The arcade's files outside /usr, from the root.
+const std::string kUnit = "lib/systemd/system/quazor-arcade.service";
+const std::string kDropIn = "etc/ssh/sshd_config.d/quazor-arcade.conf";
 
 // Builds the packages of a build folder (this suite's own by default) into a scratch
 // folder of its own, so that runs side by side do not share cpack's staging folder; the
@@ -82,6 +90,7 @@ TEST(DebianPackage, HoldsTheGameBelowUsrWithItsCommandInGames) {
   std::vector<Expected> expected = {{installed::kGamesCommand, "-rwxr-xr-x"},
                                     {installed::kProgram, "-rwxr-xr-x"},
                                     {installed::kJoinProgram, "-rwxr-xr-x"},
+                                    {installed::kKeyProgram, "-rwxr-xr-x"},
                                     {installed::kPackageManPage, "-rw-r--r--"},
                                     {installed::kReadme, "-rw-r--r--"},
                                     {installed::kCopyright, "-rw-r--r--"},
@@ -254,6 +263,17 @@ TEST(DebianPackage, LintianFindsTheSameInThePackageOfEachBuildType) {
   }
 }
 
+// The package beside another one that the same cpack run made, by its name.
+std::string packageBeside(const std::string& package, const std::string& name) {
+  const std::string dir = package.substr(0, package.rfind('/'));
+  for (const std::string& file : installed::entries(dir)) {
+    if (file.rfind(name + "_", 0) == 0) {
+      return dir + "/" + file;
+    }
+  }
+  return std::string();
+}
+
 // The package unpacked into a scratch folder, for the tests that read its files.
 class UnpackedPackage : public testing::Test {
  protected:
@@ -420,6 +440,270 @@ TEST_F(UnpackedPackage, StartsTheGameWithItsPicturesAndHasEveryFileItsManualPage
   EXPECT_EQ(page.man.err, "") << "warnings from man";
   EXPECT_TRUE(page.entry("FILES", installed::kGamesCommand)) << "the package's page names its command in games";
   EXPECT_EQ(installed::missingFiles(page, usr_, home, stateHome), std::vector<std::string>());
+}
+
+// The arcade's package: its service, the drop-in of sshd's settings and lintian's
+// overrides, with the copyright file and changelog that every package has; nothing below
+// /usr but the documents. It depends on the game of its own version.
+TEST(DebianPackage, ArcadePackageHoldsTheServiceTheDropInAndItsScripts) {
+  const std::string package = makePackage("quazor-arcade");
+  ASSERT_FALSE(package.empty());
+  EXPECT_EQ(field(package, "Package"), "quazor-arcade");
+  EXPECT_EQ(field(package, "Section"), "games");
+  EXPECT_EQ(field(package, "Architecture"), "all");
+  EXPECT_EQ(field(package, "Version"), installed::projectVersion());
+  EXPECT_EQ(field(package, "Depends"), "quazor (= " + installed::projectVersion() + "), adduser, openssh-server");
+
+  std::vector<std::string> files;
+  for (const Entry& entry : contents(package)) {
+    EXPECT_EQ(entry.owner, "root/root") << entry.path;
+    if (entry.mode[0] == 'd') {
+      EXPECT_EQ(entry.mode, "drwxr-xr-x") << entry.path;
+    } else {
+      EXPECT_EQ(entry.mode, "-rw-r--r--") << entry.path;
+      files.push_back(entry.path);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"./" + kDropIn, "./" + kUnit, "./usr/share/doc/quazor-arcade/changelog.gz",
+                                             "./usr/share/doc/quazor-arcade/copyright",
+                                             "./usr/share/lintian/overrides/quazor-arcade"}));
+
+  // The control archive: the drop-in is a conffile, so that dpkg keeps the
+  // administrator's changes; the scripts are executable and sh reads them.
+  const std::string control = installed::makeTempDir("quazor-arcade-control");
+  ASSERT_EQ(installed::run("dpkg-deb -e " + shellQuote(package) + " " + shellQuote(control)).status, 0);
+  EXPECT_EQ(installed::readFile(control + "/conffiles"), "/" + kDropIn + "\n");
+  for (const char* script : {"postinst", "prerm", "postrm"}) {
+    SCOPED_TRACE(script);
+    const std::string path = control + "/" + script;
+    EXPECT_EQ(access(path.c_str(), X_OK), 0);
+    const installed::Result syntax = installed::run("sh -n " + shellQuote(path));
+    EXPECT_EQ(syntax.status, 0) << syntax.err;
+    EXPECT_EQ(installed::readFile(path).rfind("#!/bin/sh\n", 0), 0U);
+  }
+}
+
+TEST(DebianPackage, LintianFindsNothingInTheArcadePackageButWhatIsOverriddenWithItsReason) {
+  ASSERT_EQ(installed::run("command -v lintian").status, 0) << "lintian is not installed (README.md, Packages)";
+  const std::string package = makePackage("quazor-arcade");
+  ASSERT_FALSE(package.empty());
+  const installed::Result result =
+      installed::run("lintian --pedantic --display-info --display-experimental --show-overrides " + shellQuote(package));
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  size_t overridden = 0;
+  for (const std::string& line : installed::linesOf(result.out)) {
+    EXPECT_TRUE(line.rfind("O: ", 0) == 0 || line.rfind("N: ", 0) == 0) << line;
+    overridden += line.rfind("O: ", 0) == 0 ? 1 : 0;
+  }
+  // The one override: a service that needs systemd's sandbox has no init.d script.
+  EXPECT_EQ(overridden, 1U) << result.out;
+  EXPECT_NE(result.out.find("O: quazor-arcade: package-supports-alternative-init-but-no-init.d-script"),
+            std::string::npos)
+      << result.out;
+}
+
+// The game and the arcade's package unpacked together into a scratch folder, and the
+// arcade's unit read as systemd reads its settings.
+class UnpackedArcade : public testing::Test {
+ protected:
+  void SetUp() override {
+    arcade_ = makePackage("quazor-arcade");
+    ASSERT_FALSE(arcade_.empty());
+    const std::string game = packageBeside(arcade_, "quazor");
+    ASSERT_FALSE(game.empty());
+    root_ = installed::makeTempDir("quazor-unpacked-arcade");
+    for (const std::string& package : {game, arcade_}) {
+      ASSERT_EQ(installed::run("dpkg-deb -x " + shellQuote(package) + " " + shellQuote(root_)).status, 0);
+    }
+    unit_ = installed::readFile(root_ + "/" + kUnit);
+    ASSERT_FALSE(unit_.empty());
+    for (const std::string& line : installed::linesOf(unit_)) {
+      const size_t equals = line.find('=');
+      if (!line.empty() && line[0] != '#' && equals != std::string::npos) {
+        settings_[line.substr(0, equals)].push_back(line.substr(equals + 1));
+      }
+    }
+  }
+  // The one value of a setting of the unit; empty when it has none or several.
+  std::string setting(const std::string& name) const {
+    const auto found = settings_.find(name);
+    return found == settings_.end() || found->second.size() != 1 ? std::string() : found->second[0];
+  }
+  // The variables that the unit sets, "NAME=VALUE" each.
+  std::vector<std::string> environment() const {
+    std::istringstream words(setting("Environment"));
+    std::vector<std::string> variables;
+    for (std::string word; words >> word;) {
+      variables.push_back(word);
+    }
+    return variables;
+  }
+  // A command line run in a mount namespace of its own where /run is empty (no systemd
+  // to start a service, an empty /run/sshd for sshd), /etc is a scratch copy, and /usr holds the unpacked packages'
+  // files over the system's: the system itself is left as it was.
+  std::string inScratchSystem(const std::string& etc, const std::string& command) const {
+    const std::string usr = installed::makeTempDir("quazor-usr");
+    // The unit where systemd's tools look for it, below /usr (/lib is a link to usr/lib).
+    installed::run("mkdir -p " + shellQuote(usr + "/lib/systemd/system") + " && cp " + shellQuote(root_ + "/" + kUnit) +
+                   " " + shellQuote(usr + "/lib/systemd/system/"));
+    const std::string mounts = "mount -t tmpfs -o mode=0755 quazor-run /run && mkdir -m 0755 /run/sshd && mount --bind " +
+                               shellQuote(etc) +
+                               " /etc && mount -t tmpfs -o mode=0755 quazor-systemd-state /var/lib/systemd && "
+                               "mount -t overlay quazor-usr -o lowerdir=" +
+                               usr + ":" + root_ + "/usr:/usr /usr && ";
+    return "unshare --mount --propagation private /bin/sh -c " + shellQuote(mounts + command);
+  }
+
+  std::string arcade_;
+  std::string root_;
+  std::string unit_;
+  std::map<std::string, std::vector<std::string>> settings_;
+};
+
+// systemd finds nothing to say about the unit, with the game installed where its
+// ExecStart and its manual page name them.
+TEST_F(UnpackedArcade, TheUnitPassesSystemdAnalyzeVerify) {
+  ASSERT_EQ(installed::run("command -v systemd-analyze").status, 0)
+      << "systemd-analyze is not installed (package systemd; README.md, Packages)";
+  const std::string etc = installed::makeTempDir("quazor-etc");
+  ASSERT_EQ(installed::run("cp -a /etc/. " + shellQuote(etc)).status, 0);
+  const installed::Result verified =
+      installed::run(inScratchSystem(etc, "systemd-analyze verify /usr/lib/systemd/system/quazor-arcade.service"));
+  EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+  EXPECT_EQ(verified.out + verified.err, "");
+
+  // The arcade as the package's user, in its own folders, with the usual hardening.
+  EXPECT_EQ(setting("User"), "quazor");
+  EXPECT_EQ(setting("ExecStart"), "/usr/" + installed::kGamesCommand + " --serve");
+  EXPECT_EQ(setting("StateDirectory"), "quazor");
+  EXPECT_EQ(setting("RuntimeDirectory"), "quazor");
+  EXPECT_EQ(setting("StateDirectoryMode"), "0700");
+  EXPECT_EQ(setting("RuntimeDirectoryMode"), "0700");
+  EXPECT_EQ(setting("StandardInput"), "null");
+  for (const char* hardening : {"NoNewPrivileges=yes", "ProtectSystem=strict", "ProtectHome=yes", "PrivateTmp=yes",
+                                "PrivateDevices=yes", "RestrictAddressFamilies=AF_UNIX", "CapabilityBoundingSet="}) {
+    const std::string line = hardening;
+    EXPECT_EQ(setting(line.substr(0, line.find('='))), line.substr(line.find('=') + 1)) << hardening;
+  }
+  // Its state folder, $XDG_STATE_HOME/quazor, and its socket folder, $XDG_RUNTIME_DIR/quazor,
+  // are the folders that systemd makes for it.
+  EXPECT_EQ(environment(), (std::vector<std::string>{"XDG_STATE_HOME=/var/lib", "XDG_RUNTIME_DIR=/run"}));
+  EXPECT_EQ(setting("WantedBy"), "multi-user.target");
+}
+
+// The drop-in is what the installed quazor --sshd-config prints for the unit's user in
+// the unit's environment: the visits find the arcade that the service runs.
+TEST_F(UnpackedArcade, TheDropInIsTheBlockOfTheServicesUserAndFolders) {
+  std::vector<std::string> variables = {"-u", "XDG_STATE_HOME", "-u", "XDG_RUNTIME_DIR", "HOME=/var/lib/quazor"};
+  for (const std::string& variable : environment()) {
+    variables.push_back(variable);
+  }
+  const installed::Result printed =
+      installed::run(installed::commandLine(root_ + "/usr/" + installed::kGamesCommand, variables) + " --sshd-config " +
+                     setting("User"));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::string block = printed.out;
+  // The unpacked copy names itself; the installed package names /usr.
+  for (size_t at = block.find(root_ + "/usr/"); at != std::string::npos; at = block.find(root_ + "/usr/", at)) {
+    block.erase(at, root_.size());
+  }
+  const std::string dropIn = installed::readFile(root_ + "/" + kDropIn);
+  EXPECT_EQ(dropIn, block);
+  EXPECT_NE(dropIn.find("\nMatch User quazor\n"), std::string::npos) << dropIn;
+  EXPECT_NE(dropIn.find("    AuthorizedKeysCommand /usr/" + installed::kKeyProgram + " /usr/" +
+                        installed::kGamesCommand + " /var/lib /run %f %t %k\n"),
+            std::string::npos)
+      << dropIn;
+}
+
+// Debian's own sshd_config reads the drop-in first (its Include comes before its
+// settings): sshd takes it, and its Match reaches no further than the drop-in.
+TEST_F(UnpackedArcade, DebiansSshdTakesTheDropInForTheArcadesUserAlone) {
+  const std::string own = installed::readFile("/etc/ssh/sshd_config");
+  const std::string include = "Include /etc/ssh/sshd_config.d/*.conf\n";
+  ASSERT_NE(own.find(include), std::string::npos) << "no Debian sshd_config (package openssh-server)";
+  const std::string dir = installed::makeTempDir("quazor-debian-sshd");
+  ASSERT_EQ(installed::run("ssh-keygen -q -t ed25519 -N '' -f " + shellQuote(dir + "/host_key")).status, 0);
+  std::string config = own;
+  config.replace(config.find(include), include.size(), "Include " + root_ + "/etc/ssh/sshd_config.d/*.conf\n");
+  std::ofstream(dir + "/sshd_config") << "HostKey " << dir << "/host_key\n" << config;
+
+  const std::string sshd = "/usr/sbin/sshd -f " + shellQuote(dir + "/sshd_config");
+  const std::string etc = installed::makeTempDir("quazor-etc");
+  ASSERT_EQ(installed::run("cp -a /etc/. " + shellQuote(etc)).status, 0);
+  const installed::Result checked = installed::run(inScratchSystem(etc, sshd + " -t"));
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out + checked.err, "");
+  const auto settingsFor = [&](const std::string& user) {
+    return installed::linesOf(
+        installed::run(inScratchSystem(etc, sshd + " -T -C user=" + user + ",host=localhost,addr=127.0.0.1")).out);
+  };
+  const std::vector<std::string> arcade = settingsFor("quazor");
+  const std::vector<std::string> other = settingsFor("someone");
+  const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has(arcade, "authorizedkeyscommand /usr/" + installed::kKeyProgram + " /usr/" +
+                              installed::kGamesCommand + " /var/lib /run %f %t %k"));
+  EXPECT_TRUE(has(arcade, "x11forwarding no"));
+  EXPECT_TRUE(has(arcade, "authenticationmethods publickey"));
+  EXPECT_TRUE(has(other, "authorizedkeyscommand none"));
+  EXPECT_TRUE(has(other, "x11forwarding yes")) << "the drop-in's Match reached Debian's own settings";
+  EXPECT_TRUE(has(other, "authenticationmethods any"));
+  EXPECT_TRUE(has(other, "persourcemaxstartups 4"));
+}
+
+// postinst makes the arcade's system user once, with the state folder as its home, /bin/sh
+// as its shell (sshd runs the forced command through it) and no password, and enables
+// the service; run again, it changes nothing.
+TEST_F(UnpackedArcade, PostinstMakesTheArcadesUserOnceAndEnablesTheService) {
+  const std::string control = installed::makeTempDir("quazor-arcade-control");
+  ASSERT_EQ(installed::run("dpkg-deb -e " + shellQuote(arcade_) + " " + shellQuote(control)).status, 0);
+  const std::string etc = installed::makeTempDir("quazor-etc");
+  ASSERT_EQ(installed::run("cp -a /etc/. " + shellQuote(etc)).status, 0);
+  ASSERT_EQ(installed::run("grep -q '^quazor:' " + shellQuote(etc + "/passwd")).status, 1)
+      << "the system has a user quazor already";
+  // As dpkg runs it: deb-systemd-helper does nothing for a script that dpkg did not run.
+  const std::string postinst = inScratchSystem(
+      etc, "DPKG_MAINTSCRIPT_PACKAGE=quazor-arcade DPKG_MAINTSCRIPT_NAME=postinst " + shellQuote(control + "/postinst") +
+               " configure");
+
+  const installed::Result first = installed::run(postinst);
+  EXPECT_EQ(first.status, 0) << first.out << first.err;
+  // What deb-systemd-helper says of the link, as every install of a service shows it.
+  EXPECT_EQ(first.out + first.err,
+            "Created symlink /etc/systemd/system/multi-user.target.wants/quazor-arcade.service \u2192 "
+            "/lib/systemd/system/quazor-arcade.service.\n");
+  const auto lineOf = [&](const std::string& file) {
+    for (const std::string& line : installed::linesOf(installed::readFile(etc + "/" + file))) {
+      if (line.rfind("quazor:", 0) == 0) {
+        return line;
+      }
+    }
+    return std::string();
+  };
+  const std::string user = lineOf("passwd");
+  std::vector<std::string> fields;
+  std::istringstream in(user);
+  for (std::string part; std::getline(in, part, ':');) {
+    fields.push_back(part);
+  }
+  ASSERT_EQ(fields.size(), 7U) << user;
+  EXPECT_LT(std::stoi(fields[2]), 1000) << "not a system user: " << user;
+  EXPECT_EQ(fields[5], "/var/lib/quazor");
+  EXPECT_EQ(fields[6], "/bin/sh");
+  EXPECT_EQ(lineOf("group").rfind("quazor:x:" + fields[3] + ":", 0), 0U) << lineOf("group");
+  EXPECT_EQ(lineOf("shadow").rfind("quazor:*:", 0), 0U) << "a password other than '*': " << lineOf("shadow");
+  EXPECT_EQ(installed::linkTarget(etc + "/systemd/system/multi-user.target.wants/quazor-arcade.service"),
+            "/lib/systemd/system/quazor-arcade.service");
+
+  const std::string passwd = installed::readFile(etc + "/passwd");
+  const std::string shadow = installed::readFile(etc + "/shadow");
+  const installed::Result again = installed::run(postinst);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(installed::readFile(etc + "/passwd"), passwd);
+  EXPECT_EQ(installed::readFile(etc + "/shadow"), shadow);
 }
 
 }  // namespace

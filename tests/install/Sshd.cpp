@@ -21,9 +21,6 @@
 
 namespace installed {
 
-namespace {
-
-// A port of 127.0.0.1 that nothing listens on now; 0 when none could be found.
 int freePort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) {
@@ -42,6 +39,8 @@ int freePort() {
   return port;
 }
 
+namespace {
+
 std::string userName() {
   const passwd* entry = getpwuid(geteuid());
   return entry == nullptr ? std::string() : std::string(entry->pw_name);
@@ -59,10 +58,12 @@ std::string sshdProgram() {
 
 }  // namespace
 
-Sshd::Sshd(const std::string& authorizedKeys) {
+Sshd::Sshd(const std::string& authorizedKeys) : Sshd(SshdOptions{authorizedKeys, false, "", ""}) {}
+
+Sshd::Sshd(const SshdOptions& options) : options_(options) {
   // A port taken between freePort() and sshd's bind is tried again with another.
   for (int attempt = 0; attempt < 3 && !running(); ++attempt) {
-    if (!start(authorizedKeys)) {
+    if (!start()) {
       stop();
     }
   }
@@ -72,7 +73,36 @@ Sshd::~Sshd() { stop(); }
 
 std::string Sshd::log() const { return readFile(dir_ + "/sshd.log"); }
 
-bool Sshd::start(const std::string& authorizedKeys) {
+// As root, sshd needs its empty folder /run/sshd. Where the system has none (no sshd
+// service has run), the server gets one of its own: /run in a mount namespace of its
+// own is a fresh tmpfs, which nothing outside sees. The scratch /etc is bound in such a
+// namespace too.
+std::vector<std::string> Sshd::launcher() const {
+  struct stat status {};
+  const bool ownRun = geteuid() == 0 && stat("/run/sshd", &status) != 0;
+  if (!ownRun && options_.etc.empty()) {
+    return {};
+  }
+  std::string script;
+  if (!options_.etc.empty()) {
+    script += "mount --bind \"$QUAZOR_SSHD_ETC\" /etc && ";
+  }
+  if (ownRun) {
+    script += "mount -t tmpfs -o mode=0755 quazor-sshd /run && mkdir -m 0755 /run/sshd && ";
+  }
+  return {"env", "QUAZOR_SSHD_ETC=" + options_.etc, "unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+          script + "exec \"$0\" \"$@\""};
+}
+
+std::string Sshd::sshdCommand(const std::string& arguments) const {
+  std::string line;
+  for (const std::string& word : launcher()) {
+    line += shellQuote(word) + " ";
+  }
+  return line + shellQuote(sshdProgram()) + " " + arguments;
+}
+
+bool Sshd::start() {
   const std::string program = sshdProgram();
   if (program.empty()) {
     std::cerr << "no sshd: install the package openssh-server\n";
@@ -95,15 +125,15 @@ bool Sshd::start(const std::string& authorizedKeys) {
     config << "ListenAddress 127.0.0.1:" << port_ << "\n"
            << "HostKey " << dir_ << "/host_key\n"
            << "PidFile " << dir_ << "/sshd.pid\n"
-           << "AuthorizedKeysFile " << authorizedKeys << "\n"
+           << "AuthorizedKeysFile " << options_.authorizedKeys << "\n"
            << "AuthorizedPrincipalsFile none\n"
            // The scratch folders lie in /tmp, which everyone may write to.
            << "StrictModes no\n"
            << "UsePAM no\n"
            << "PermitRootLogin " << (root ? "forced-commands-only" : "no") << "\n"
            << "PubkeyAuthentication yes\n"
-           << "PasswordAuthentication no\n"
-           << "KbdInteractiveAuthentication no\n"
+           << "PasswordAuthentication " << (options_.passwords ? "yes" : "no") << "\n"
+           << "KbdInteractiveAuthentication " << (options_.passwords ? "yes" : "no") << "\n"
            << "HostbasedAuthentication no\n"
            << "AllowTcpForwarding yes\n"
            << "AllowAgentForwarding yes\n"
@@ -115,17 +145,10 @@ bool Sshd::start(const std::string& authorizedKeys) {
            << "PrintMotd no\n"
            << "PrintLastLog no\n"
            << "AcceptEnv LANG LC_*\n"
-           << "LogLevel VERBOSE\n";
+           << "LogLevel VERBOSE\n"
+           << options_.added;
   }
-  std::vector<std::string> arguments;
-  // As root, sshd needs its empty folder /run/sshd. Where the system has none (no sshd
-  // service has run), the server gets one of its own: /run in a mount namespace of its
-  // own is a fresh tmpfs, which nothing outside sees.
-  struct stat status {};
-  if (root && stat("/run/sshd", &status) != 0) {
-    arguments = {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                 "mount -t tmpfs -o mode=0755 quazor-sshd /run && mkdir -m 0755 /run/sshd && exec \"$0\" \"$@\""};
-  }
+  std::vector<std::string> arguments = launcher();
   for (const std::string& word : {program, std::string("-D"), std::string("-e"), std::string("-f"),
                                   dir_ + "/sshd_config"}) {
     arguments.push_back(word);
@@ -202,12 +225,16 @@ void Sshd::stop() {
 }
 
 std::string Sshd::ssh(const std::string& key, const std::string& options) const {
+  return ssh(key, options, userName());
+}
+
+std::string Sshd::ssh(const std::string& key, const std::string& options, const std::string& user) const {
   // ssh takes the first value it is given for an option: the caller's come first.
   return "ssh " + options + " -F /dev/null -o BatchMode=yes -o StrictHostKeyChecking=no -o UserKnownHostsFile=" +
          shellQuote(dir_ + "/known_hosts") +
          " -o GlobalKnownHostsFile=/dev/null -o IdentitiesOnly=yes -o IdentityAgent=none -o LogLevel=ERROR"
          " -o ConnectTimeout=30 -i " +
-         shellQuote(key) + " -p " + std::to_string(port_) + " " + shellQuote(userName()) + "@127.0.0.1";
+         shellQuote(key) + " -p " + std::to_string(port_) + " " + shellQuote(user) + "@127.0.0.1";
 }
 
 }  // namespace installed
