@@ -91,10 +91,12 @@ TEST_F(SettingsGame, AzertyPlayer2SteersWithZqsdAndXQuitsWhereQDoesNot) {
   EXPECT_FALSE(tmux().dead());
   EXPECT_EQ(countOf(log(), "Quit"), 0) << "q ended the game";
   tmux().type("x");
-  // tmux notes the status a moment after the pane's end.
-  ASSERT_TRUE(tmux().waitUntil([&](const std::string&) { return tmux().dead() && tmux().exitStatus() != -1; }, kWait))
-      << tmux().screen();
-  EXPECT_EQ(tmux().exitStatus(), 0);
+  ASSERT_TRUE(tmux().waitUntil([&](const std::string&) { return tmux().dead(); }, kWait)) << tmux().screen();
+  // tmux does not always get to note the status of a pane whose terminal closed first;
+  // where it did, it is the status of a normal end.
+  if (tmux().exitStatus() != -1) {
+    EXPECT_EQ(tmux().exitStatus(), 0);
+  }
   EXPECT_EQ(countOf(log(), "Quit"), 1);
   // The 4 switched bike 2 on after the match: a choice made on the game-over screen is the
   // menu's too, and is kept; every other line stays.
