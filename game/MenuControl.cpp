@@ -446,6 +446,8 @@ void MenuControl::setupRoom() {
   matchWidth = arena.getCorner().getX() + arena.getHorizontal();
   matchHeight = arena.getCorner().getY() + arena.getVertical();
   MatchSetup setup(arena);
+  setup.setComputerSkill(Participant::BOT1, computerSkill);
+  setup.setComputerSkill(Participant::BOT2, computerSkill);
   const std::array<bool, PARTICIPANT_COUNT> enabled = {player1Enabled, player2Enabled, bot1Enabled, bot2Enabled};
   for (const MatchSetup::Started& bike : setup.placeBikes(enabled, wallLength, seats)) {
     result.addStarted(bike.participant, bike.bike, seats != nullptr && seats->getJoined(bike.participant));

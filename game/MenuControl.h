@@ -10,6 +10,7 @@
 
 #include <brimstack/Box.h>
 #include <brimstack/Object.h>
+#include "ComputerSkill.h"
 #include "MatchResult.h"
 #include "Score.h"
 #include "screens/GameOverScreen.h"
@@ -56,6 +57,9 @@ class MenuControl : public brimstack::Object {
   bool isBot1Enabled() const { return bot1Enabled; }
   bool isBot2Enabled() const { return bot2Enabled; }
   int getWallLength() const { return wallLength; }
+  // How the computer bikes of the matches from now on steer; STANDARD until set.
+  void setComputerSkill(ComputerSkill skill) { computerSkill = skill; }
+  ComputerSkill getComputerSkill() const { return computerSkill; }
   std::string getWinnerText() const { return result.getWinnerText(); }
   int getWinnerColor() const { return result.getWinnerColor(); }
   std::optional<Participant> getWinner() const { return result.getWinner(); }
@@ -132,6 +136,7 @@ class MenuControl : public brimstack::Object {
   int titleArtWidth = kTitleArtWidth;
   int blinkPeriod = 33;
   int wallLength = 50;
+  ComputerSkill computerSkill = ComputerSkill::STANDARD;
   bool paused = false;
   bool startRefused = false;
   brimstack::Box arena;
