@@ -1,6 +1,7 @@
 #include "HardBikeAI.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <brimstack/LogManager.h>
 #include <brimstack/ObjectList.h>
@@ -15,21 +16,34 @@ namespace {
 // Rooms this close to the best one are near-equals: the larger of a few cells and an
 // eighth of the best room.
 constexpr int kNearEqualCells = 2;
-constexpr int kNearEqualShare = 8;
+constexpr int kNearEqualShare = 4;
+// A move clear of the rival's reach is taken over closer ones down to this part of the
+// best room.
+constexpr int kClearRoomShare = 2;
+// How far ahead the rival's reach is looked at, in steps.
+constexpr int kHorizon = 6;
 // The race for the arena covers every cell the world can hold.
 constexpr int kRaceBound = 5000;
 
 bool isBike(const Object* object) { return object->isType("bikeai") || object->isType("bikeplayer"); }
 
-bool nextTo(Position a, Position b) {
-  const long long dx = static_cast<long long>(a.getX()) - b.getX();
-  const long long dy = static_cast<long long>(a.getY()) - b.getY();
-  return dx * dx + dy * dy == 1;
-}
-
-int worth(const HardBikeAI::Weighed& move) { return move.nearRival ? move.room / 2 : move.room; }
-
 }  // namespace
+
+// The steps to spare before the rival could come onto the bike's cell while the bike is
+// still on it, or onto the move's cell while the bike is on that. A bike leaves a cell a
+// step after deciding to go along its row, up to two steps after deciding to go along
+// its column; the rival may come a cell a step.
+void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, Weighed& move) const {
+  const Direction direction = move.direction;
+  const Position cell = getNextSpot(getPosition(), direction);
+  const int leaving = direction == LEFT || direction == RIGHT ? 1 : 2;
+  const auto steps = [&](Position to) {
+    const int found = grid.stepsBetween(rival, to, kHorizon);
+    return found < 0 ? kHorizon + 1 : found;
+  };
+  move.spareOnCell = steps(cell) - leaving;
+  move.spare = std::min(steps(getPosition()) - leaving, move.spareOnCell);
+}
 
 HardBikeAI::HardBikeAI(Direction direction, int color, Position start, int wallLength, float speed)
     : BikeAI(direction, color, start, wallLength, speed) {}
@@ -62,9 +76,9 @@ std::vector<HardBikeAI::Weighed> HardBikeAI::weighMoves() const {
   std::vector<Weighed> moves;
   for (const Direction direction : {heading, getLeftFrom(heading), getRightFrom(heading)}) {
     const Position cell = getNextSpot(getPosition(), direction);
-    Weighed move{direction, grid.roomFrom(cell, ROOM_BOUND), false, -1};
+    Weighed move{direction, grid.roomFrom(cell, ROOM_BOUND), kHorizon, kHorizon, -1};
     if (rival != nullptr) {
-      move.nearRival = nextTo(cell, rival->getPosition());
+      spareSteps(grid, rival->getPosition(), move);
       move.rivalShare = grid.race(cell, rival->getPosition(), kRaceBound).theirs;
     }
     moves.push_back(move);
@@ -78,22 +92,60 @@ Direction HardBikeAI::choose(const std::vector<Weighed>& moves) {
   }
   int best = 0;
   for (const Weighed& move : moves) {
-    best = std::max(best, worth(move));
+    best = std::max(best, move.room);
+  }
+  if (best <= 0) {
+    // Every move crashes at once: going on is as good as any.
+    return moves.front().direction;
   }
   const int nearEqual = best - std::max(kNearEqualCells, best / kNearEqualShare);
-  const Weighed* chosen = nullptr;
+  // The fewest cells left to the rival, then the most room; the earlier move on a tie.
+  const auto better = [](const Weighed& move, const Weighed* than) {
+    return than == nullptr || move.rivalShare < than->rivalShare ||
+           (move.rivalShare == than->rivalShare && move.room > than->room);
+  };
+  const Weighed* chosenClear = nullptr;
+  const Weighed* roomiestClear = nullptr;
   for (const Weighed& move : moves) {
-    if (worth(move) < nearEqual || worth(move) <= 0) {
+    if (move.room <= 0) {
       continue;
     }
-    // The fewest cells left to the rival, then the most room; the earlier move on a tie.
-    if (chosen == nullptr || move.rivalShare < chosen->rivalShare ||
-        (move.rivalShare == chosen->rivalShare && worth(move) > worth(*chosen))) {
-      chosen = &move;
+    if (move.spare > 0 && (roomiestClear == nullptr || move.room > roomiestClear->room)) {
+      roomiestClear = &move;
+    }
+    if (move.room < nearEqual) {
+      continue;
+    }
+    if (move.spare > 0 && better(move, chosenClear)) {
+      chosenClear = &move;
     }
   }
-  // Every move crashes at once: going on is as good as any.
-  return chosen != nullptr ? chosen->direction : moves.front().direction;
+  if (chosenClear != nullptr) {
+    return chosenClear->direction;
+  }
+  // The near-equals all come within the rival's reach: a move clear of it is worth a
+  // smaller room, down to a part of the best.
+  if (roomiestClear != nullptr && roomiestClear->room >= best / kClearRoomShare) {
+    return roomiestClear->direction;
+  }
+  // None clear of it: the near-equal with the most steps to spare, first on both cells,
+  // then on the move's.
+  const auto safer = [&better](const Weighed& move, const Weighed* than) {
+    if (than == nullptr || move.spare != than->spare) {
+      return than == nullptr || move.spare > than->spare;
+    }
+    if (move.spareOnCell != than->spareOnCell) {
+      return move.spareOnCell > than->spareOnCell;
+    }
+    return better(move, than);
+  };
+  const Weighed* safest = nullptr;
+  for (const Weighed& move : moves) {
+    if (move.room > 0 && move.room >= nearEqual && safer(move, safest)) {
+      safest = &move;
+    }
+  }
+  return safest->direction;
 }
 
 Direction HardBikeAI::decide() {

@@ -5,12 +5,14 @@
 
 #include "BikeAI.h"
 
+class RoomGrid;
+
 // A computer bike that plays to win. Once per cell entered it weighs going on, left and
 // right: the room each move leaves it (the cells it can still reach, flooded on a grid
 // of the world read once per decision, up to ROOM_BOUND cells), and among moves of
 // nearly the same room, the one that leaves its nearest rival the fewest cells that the
-// rival would reach first. A move onto a cell the rival could enter in the same step
-// counts at half its room, for the crash that would take both. It never reverses, never
+// rival would reach first. Bikes that meet both crash, so it keeps clear of the rival's
+// reach where a move that does has half the room or more. It never reverses, never
 // draws a random number and does not see that trails fade.
 class HardBikeAI : public BikeAI {
  public:
@@ -22,10 +24,14 @@ class HardBikeAI : public BikeAI {
   // What a move is worth, as the decision weighs it.
   struct Weighed {
     Direction direction;
-    // Cells reachable after the move; 0 where the move crashes at once.
+    // Cells reachable after the move, up to ROOM_BOUND; 0 where it crashes at once.
     int room;
-    // The move's cell is one that the rival could enter in the same step.
-    bool nearRival;
+    // The steps to spare before the rival could come onto the bike's cell before the
+    // move leaves it, or onto the move's cell before the bike is through it (bikes that
+    // meet both crash): clear of the rival above 0.
+    int spare;
+    // The same for the move's cell alone.
+    int spareOnCell;
     // The free cells that the rival would reach first after the move; -1 without a
     // rival.
     int rivalShare;
@@ -42,6 +48,8 @@ class HardBikeAI : public BikeAI {
  private:
   // The nearest other bike, by squared distance; null when there is none.
   const Bike* nearestRival() const;
+  // Sets the move's spare steps.
+  void spareSteps(const RoomGrid& grid, brimstack::Position rival, Weighed& move) const;
 };
 
 #endif

@@ -60,6 +60,44 @@ void RoomGrid::take(Position cell) {
   }
 }
 
+int RoomGrid::stepsBetween(Position from, Position to, int limit) const {
+  const int first = indexOf(from);
+  const int last = indexOf(to);
+  if (first < 0 || last < 0) {
+    return -1;
+  }
+  if (first == last) {
+    return 0;
+  }
+  std::vector<int> distance(taken.size(), -1);
+  std::vector<int> queue = {first};
+  distance[static_cast<std::size_t>(first)] = 0;
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const auto at = static_cast<std::size_t>(queue[next]);
+    if (distance[at] >= limit) {
+      break;
+    }
+    const int x = queue[next] % width;
+    const int y = queue[next] / width;
+    for (const auto& step : kSteps) {
+      const int nx = x + step[0];
+      const int ny = y + step[1];
+      if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
+        continue;
+      }
+      const int index = ny * width + nx;
+      if (index == last) {
+        return distance[at] + 1;
+      }
+      if (distance[static_cast<std::size_t>(index)] < 0 && !taken[static_cast<std::size_t>(index)]) {
+        distance[static_cast<std::size_t>(index)] = distance[at] + 1;
+        queue.push_back(index);
+      }
+    }
+  }
+  return -1;
+}
+
 int RoomGrid::roomFrom(Position start, int bound) const {
   if (!isFree(start) || bound <= 0) {
     return 0;

@@ -20,6 +20,10 @@ class RoomGrid {
   bool isFree(brimstack::Position cell) const;
   // Cells outside the area stay taken.
   void take(brimstack::Position cell);
+  // The fewest steps along rows and columns from one cell to another over free cells
+  // (the two ends may be taken: a bike stands on the first, and the second may be one
+  // it runs into); -1 when it takes more than limit steps.
+  int stepsBetween(brimstack::Position from, brimstack::Position to, int limit) const;
 
   // The free cells reachable from start by steps along rows and columns, start
   // included, counting at most bound of them; 0 when start is taken.
