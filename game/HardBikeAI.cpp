@@ -13,13 +13,15 @@ using namespace brimstack;
 
 namespace {
 
-// Rooms this close to the best one are near-equals: the larger of a few cells and an
-// eighth of the best room.
+// Rooms this close to the best one are near-equals: the larger of a few cells and a
+// quarter of the best room.
 constexpr int kNearEqualCells = 2;
 constexpr int kNearEqualShare = 4;
 // A move clear of the rival's reach is taken over closer ones down to this part of the
 // best room.
 constexpr int kClearRoomShare = 2;
+// A move is clear of the rival with more steps than this to spare.
+constexpr int kClearSteps = 0;
 // How far ahead the rival's reach is looked at, in steps.
 constexpr int kHorizon = 6;
 // The race for the arena covers every cell the world can hold.
@@ -76,10 +78,11 @@ std::vector<HardBikeAI::Weighed> HardBikeAI::weighMoves() const {
   std::vector<Weighed> moves;
   for (const Direction direction : {heading, getLeftFrom(heading), getRightFrom(heading)}) {
     const Position cell = getNextSpot(getPosition(), direction);
-    Weighed move{direction, grid.roomFrom(cell, ROOM_BOUND), kHorizon, kHorizon, -1};
+    Weighed move{direction, grid.roomFrom(cell, ROOM_BOUND), kHorizon, kHorizon, 0};
     if (rival != nullptr) {
       spareSteps(grid, rival->getPosition(), move);
-      move.rivalShare = grid.race(cell, rival->getPosition(), kRaceBound).theirs;
+      const RoomGrid::Shares shares = grid.race(cell, rival->getPosition(), kRaceBound);
+      move.rivalLead = shares.theirs - shares.mine;
     }
     moves.push_back(move);
   }
@@ -99,10 +102,10 @@ Direction HardBikeAI::choose(const std::vector<Weighed>& moves) {
     return moves.front().direction;
   }
   const int nearEqual = best - std::max(kNearEqualCells, best / kNearEqualShare);
-  // The fewest cells left to the rival, then the most room; the earlier move on a tie.
+  // The rival's smallest lead, then the most room; the earlier move on a tie.
   const auto better = [](const Weighed& move, const Weighed* than) {
-    return than == nullptr || move.rivalShare < than->rivalShare ||
-           (move.rivalShare == than->rivalShare && move.room > than->room);
+    return than == nullptr || move.rivalLead < than->rivalLead ||
+           (move.rivalLead == than->rivalLead && move.room > than->room);
   };
   const Weighed* chosenClear = nullptr;
   const Weighed* roomiestClear = nullptr;
@@ -110,13 +113,13 @@ Direction HardBikeAI::choose(const std::vector<Weighed>& moves) {
     if (move.room <= 0) {
       continue;
     }
-    if (move.spare > 0 && (roomiestClear == nullptr || move.room > roomiestClear->room)) {
+    if (move.spare > kClearSteps && (roomiestClear == nullptr || move.room > roomiestClear->room)) {
       roomiestClear = &move;
     }
     if (move.room < nearEqual) {
       continue;
     }
-    if (move.spare > 0 && better(move, chosenClear)) {
+    if (move.spare > kClearSteps && better(move, chosenClear)) {
       chosenClear = &move;
     }
   }
@@ -154,7 +157,7 @@ Direction HardBikeAI::decide() {
   for (const Weighed& move : moves) {
     if (move.direction == chosen) {
       LogManager::getInstance().log("HardBikeAI::decide", "ME: %i ROOM %i RIVAL %i", static_cast<int>(getUID()),
-                                    move.room, move.rivalShare);
+                                    move.room, move.rivalLead);
     }
   }
   return chosen;

@@ -10,8 +10,8 @@ class RoomGrid;
 // A computer bike that plays to win. Once per cell entered it weighs going on, left and
 // right: the room each move leaves it (the cells it can still reach, flooded on a grid
 // of the world read once per decision, up to ROOM_BOUND cells), and among moves of
-// nearly the same room, the one that leaves its nearest rival the fewest cells that the
-// rival would reach first. Bikes that meet both crash, so it keeps clear of the rival's
+// nearly the same room, the one that leaves its nearest rival the smallest lead in the
+// race for the free cells (those each bike would reach first). Bikes that meet both crash, so it keeps clear of the rival's
 // reach where a move that does has half the room or more. It never reverses, never
 // draws a random number and does not see that trails fade.
 class HardBikeAI : public BikeAI {
@@ -32,9 +32,9 @@ class HardBikeAI : public BikeAI {
     int spare;
     // The same for the move's cell alone.
     int spareOnCell;
-    // The free cells that the rival would reach first after the move; -1 without a
-    // rival.
-    int rivalShare;
+    // How many more of the free cells the rival would reach first after the move than
+    // the bike would: the fewer, the more the move cuts the rival off; 0 without a rival.
+    int rivalLead;
   };
   // The moves of the bike where it stands, in the order ahead, left, right: reads the
   // world, changes nothing and logs nothing.

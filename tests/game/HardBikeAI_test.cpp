@@ -77,14 +77,14 @@ TEST(HardComputerBike, LeavesADeadEndForTheOpenRoom) {
     EXPECT_EQ(moveOf(moves, c.into).room, c.pocket);
     EXPECT_EQ(moveOf(moves, c.expected).room, 18 * 11 - 1 - static_cast<int>(c.walls.size()) - c.pocket)
         << "the field's free cells but the bike's, the walls' and the pocket's";
-    EXPECT_EQ(moveOf(moves, c.expected).rivalShare, -1) << "no rival";
+    EXPECT_EQ(moveOf(moves, c.expected).rivalLead, 0) << "no rival";
     arena.step();
     EXPECT_EQ(nameOf(bike->getDirection()), std::string(nameOf(c.expected)));
   }
 }
 
 // In an open field every move keeps nearly the same room; the one toward the rival
-// leaves it the fewest cells.
+// leaves it the smallest lead in the race for the free cells.
 TEST(HardComputerBike, AmongNearEqualsCutsTheRivalOff) {
   struct Case {
     const char* what;
@@ -113,9 +113,8 @@ TEST(HardComputerBike, AmongNearEqualsCutsTheRivalOff) {
       SCOPED_TRACE(nameOf(move.direction));
       EXPECT_GT(move.room, 0);
       EXPECT_GT(move.spare, 0) << "the rival is far from every move";
-      EXPECT_GE(move.rivalShare, 0);
       if (move.direction != c.expected) {
-        EXPECT_LT(cut.rivalShare, move.rivalShare);
+        EXPECT_LT(cut.rivalLead, move.rivalLead);
         EXPECT_GE(move.room * 8, cut.room * 7) << "near-equal rooms";
       }
     }
@@ -125,7 +124,7 @@ TEST(HardComputerBike, AmongNearEqualsCutsTheRivalOff) {
 
 // The choice among weighed moves (ahead, left, right): the most room, near-equals by the
 // rival's share, a move clear of the rival over one within its reach.
-TEST(HardComputerBike, ChoosesByRoomThenTheRivalsShareThenClearance) {
+TEST(HardComputerBike, ChoosesByRoomThenTheRivalsLeadThenClearance) {
   using W = HardBikeAI::Weighed;
   struct Case {
     const char* what;
@@ -133,11 +132,11 @@ TEST(HardComputerBike, ChoosesByRoomThenTheRivalsShareThenClearance) {
     Direction expected;
   };
   const Case cases[] = {
-      {"no rival: the most room", {{UP, 10, 6, 6, -1}, {LEFT, 300, 6, 6, -1}, {RIGHT, 299, 6, 6, -1}}, LEFT},
-      {"no rival, equal rooms: the earlier move", {{UP, 300, 6, 6, -1}, {LEFT, 300, 6, 6, -1}, {RIGHT, 300, 6, 6, -1}},
+      {"no rival: the most room", {{UP, 10, 6, 6, 0}, {LEFT, 300, 6, 6, 0}, {RIGHT, 299, 6, 6, 0}}, LEFT},
+      {"no rival, equal rooms: the earlier move", {{UP, 300, 6, 6, 0}, {LEFT, 300, 6, 6, 0}, {RIGHT, 300, 6, 6, 0}},
        UP},
-      {"near-equals: the fewest cells to the rival",
-       {{UP, 300, 6, 6, 120}, {LEFT, 290, 6, 6, 80}, {RIGHT, 300, 6, 6, 100}}, LEFT},
+      {"near-equals: the rival's smallest lead",
+       {{UP, 300, 6, 6, 120}, {LEFT, 290, 6, 6, -80}, {RIGHT, 300, 6, 6, 100}}, LEFT},
       {"a much smaller room does not count however much it cuts",
        {{UP, 300, 6, 6, 120}, {LEFT, 100, 6, 6, 10}, {RIGHT, 40, 6, 6, 0}}, UP},
       {"the rival's reach: the clear near-equal",
