@@ -11,9 +11,10 @@ class RoomGrid;
 // right: the room each move leaves it (the cells it can still reach, flooded on a grid
 // of the world read once per decision, up to ROOM_BOUND cells), and among moves of
 // nearly the same room, the one that leaves its nearest rival the smallest lead in the
-// race for the free cells (those each bike would reach first). Bikes that meet both crash, so it keeps clear of the rival's
-// reach where a move that does has half the room or more. It never reverses, never
-// draws a random number and does not see that trails fade.
+// race for the free cells (those each bike would reach first). Bikes that meet both
+// crash, so it keeps clear of the rival's reach where a move that does has half the room
+// or more. It never reverses, never draws a random number and does not see that trails
+// fade.
 class HardBikeAI : public BikeAI {
  public:
   HardBikeAI(Direction direction, int color, brimstack::Position start, int wallLength, float speed);

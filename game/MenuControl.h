@@ -59,7 +59,6 @@ class MenuControl : public brimstack::Object {
   int getWallLength() const { return wallLength; }
   // How the computer bikes of the matches from now on steer; STANDARD until set.
   void setComputerSkill(ComputerSkill skill) { computerSkill = skill; }
-  ComputerSkill getComputerSkill() const { return computerSkill; }
   std::string getWinnerText() const { return result.getWinnerText(); }
   int getWinnerColor() const { return result.getWinnerColor(); }
   std::optional<Participant> getWinner() const { return result.getWinner(); }
