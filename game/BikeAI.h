@@ -16,9 +16,13 @@ class BikeAI : public Bike {
   // 0: no interception; 1: cut in to the left; 2: cut in to the right.
   int turnIntoEnemy();
 
+ protected:
+  // The heading for the cell just entered, chosen at the step event that follows the
+  // move.
+  virtual Direction decide();
+
  private:
   int freeSpaces(Direction direction) const;
-  Direction decide();
 
   bool hasMoved = true;
 };

@@ -5,6 +5,7 @@
 #include "Bike.h"
 #include "BikeAI.h"
 #include "BikePlayer.h"
+#include "HardBikeAI.h"
 #include "Colors.h"
 #include "Seats.h"
 #include "Settings.h"
@@ -190,6 +191,8 @@ std::vector<MatchSetup::Started> MatchSetup::placeBikes(const std::array<bool, P
         player->setKeys(*settings);
       }
       bike = player;
+    } else if (skills[static_cast<std::size_t>(index)] == ComputerSkill::HARD) {
+      bike = new HardBikeAI(start.heading, color, cell, wallLength, kBikeSpeed);
     } else {
       bike = new BikeAI(start.heading, color, cell, wallLength, kBikeSpeed);
     }

@@ -9,6 +9,7 @@
 
 #include <brimstack/Box.h>
 #include <brimstack/Position.h>
+#include "ComputerSkill.h"
 #include "Score.h"
 
 enum Direction : int;
@@ -50,6 +51,11 @@ class MatchSetup {
   // give players 1 and 2 their keys.
   std::vector<Started> placeBikes(const std::array<bool, PARTICIPANT_COUNT>& enabled, int wallLength,
                                   const Seats* seats = nullptr, const Settings* settings = nullptr);
+  // How the participant's computer bike steers, for the bikes placed from now on;
+  // STANDARD until set.
+  void setComputerSkill(Participant participant, ComputerSkill skill) {
+    skills[static_cast<std::size_t>(participant)] = skill;
+  }
   // The border walls on the arena's outermost rows and columns, walls that never fade.
   void layBorder() const;
 
@@ -88,6 +94,8 @@ class MatchSetup {
   int height;
   // The cells the bikes placed so far take at the start.
   std::vector<brimstack::Position> taken;
+  std::array<ComputerSkill, PARTICIPANT_COUNT> skills = {ComputerSkill::STANDARD, ComputerSkill::STANDARD,
+                                                         ComputerSkill::STANDARD, ComputerSkill::STANDARD};
 };
 
 #endif

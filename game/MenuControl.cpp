@@ -502,6 +502,11 @@ void MenuControl::setupRoom() {
   matchWidth = arena.getCorner().getX() + arena.getHorizontal();
   matchHeight = arena.getCorner().getY() + arena.getVertical();
   MatchSetup setup(arena);
+  // The computer bikes steer as the settings say (computer = standard or hard).
+  const ComputerSkill skill =
+      settings.getComputer() == Settings::HARD ? ComputerSkill::HARD : ComputerSkill::STANDARD;
+  setup.setComputerSkill(Participant::BOT1, skill);
+  setup.setComputerSkill(Participant::BOT2, skill);
   const std::array<bool, PARTICIPANT_COUNT> enabled = {player1Enabled, player2Enabled, bot1Enabled, bot2Enabled};
   for (const MatchSetup::Started& bike : setup.placeBikes(enabled, wallLength, seats, &settings)) {
     result.addStarted(bike.participant, bike.bike, seats != nullptr && seats->getJoined(bike.participant));

@@ -11,6 +11,7 @@
 
 #include <brimstack/Box.h>
 #include <brimstack/Object.h>
+#include "ComputerSkill.h"
 #include "MatchResult.h"
 #include "Options.h"
 #include "Score.h"
@@ -63,6 +64,11 @@ class MenuControl : public brimstack::Object {
   bool isBot1Enabled() const { return bot1Enabled; }
   bool isBot2Enabled() const { return bot2Enabled; }
   int getWallLength() const { return wallLength; }
+  // How the computer bikes of the matches from now on steer, the setting computer; its
+  // default STANDARD until set.
+  void setComputerSkill(ComputerSkill skill) {
+    settings.setComputer(skill == ComputerSkill::HARD ? Settings::HARD : Settings::STANDARD);
+  }
   std::string getWinnerText() const { return result.getWinnerText(); }
   int getWinnerColor() const { return result.getWinnerColor(); }
   std::optional<Participant> getWinner() const { return result.getWinner(); }

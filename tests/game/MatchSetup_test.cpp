@@ -6,6 +6,7 @@
 #include <set>
 
 #include <brimstack/EventTerminal.h>
+#include "HardBikeAI.h"
 #include "MatchSetup.h"
 #include "Seats.h"
 
@@ -49,6 +50,57 @@ TEST_F(MatchControl, FourBikesLineUpInTheirCornersWithTheMenuWallLength) {
     EXPECT_EQ(cell.ch, s.image);
     EXPECT_EQ(cell.pair, s.color);
   }
+}
+
+// The computer bikes steer as the controller's skill says, standard unless set; the
+// players' bikes are players' bikes whatever it says.
+TEST_F(MatchControl, ComputerBikesAreOfTheControllersSkill) {
+  struct Case {
+    const char* what;
+    std::optional<ComputerSkill> skill;
+    bool hard;
+  };
+  const Case cases[] = {
+      {"not set", std::nullopt, false},
+      {"standard", ComputerSkill::STANDARD, false},
+      {"hard", ComputerSkill::HARD, true},
+  };
+  start();
+  reach(MENU);
+  press({'3', '4'});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.skill) {
+      control().setComputerSkill(*c.skill);
+    }
+    press(kSpace);
+    ASSERT_EQ(state(), GAME);
+    ASSERT_EQ(bikes().size(), 4U);
+    for (const int color : {kBlue, kYellow}) {
+      Bike* const bike = bikeOfColor(color);
+      ASSERT_NE(bike, nullptr);
+      EXPECT_EQ(bike->getType(), "bikeai") << "both skills are computer bikes to the rest of the game";
+      EXPECT_EQ(dynamic_cast<HardBikeAI*>(bike) != nullptr, c.hard) << "colour " << color;
+    }
+    for (const int color : {kGreen, kRed}) {
+      EXPECT_EQ(bikeOfColor(color)->getType(), "bikeplayer");
+    }
+    press(kSpace);
+    ASSERT_EQ(state(), MENU);
+    world().executeMarkedForDelete();
+  }
+}
+
+// One participant's skill, as a match laid out by hand sets it: the other computer bike
+// keeps the standard one.
+TEST_F(MatchControl, OneComputerBikeOfTheLayoutCanBeHard) {
+  start();
+  MatchSetup setup(Box(Position(0, 0), 80, 24));
+  setup.setComputerSkill(Participant::BOT2, ComputerSkill::HARD);
+  const std::vector<MatchSetup::Started> started = setup.placeBikes({false, false, true, true}, 10);
+  ASSERT_EQ(started.size(), 2U);
+  EXPECT_EQ(dynamic_cast<HardBikeAI*>(bikeOfColor(kBlue)), nullptr);
+  EXPECT_NE(dynamic_cast<HardBikeAI*>(bikeOfColor(kYellow)), nullptr);
 }
 
 TEST_F(MatchControl, BorderOfWhiteWallsClosesTheArena) {
