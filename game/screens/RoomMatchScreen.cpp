@@ -1,15 +1,10 @@
 #include "RoomMatchScreen.h"
 
-#include <algorithm>
-#include <string>
-
 #include <brimstack/Box.h>
-#include <brimstack/GraphicsManager.h>
-#include <brimstack/Utility.h>
-#include "Colors.h"
 #include "MenuControl.h"
 #include "RoomLines.h"
 #include "TextLayout.h"
+#include "WatchScreen.h"
 
 using namespace brimstack;
 
@@ -26,24 +21,5 @@ void RoomMatchScreen::draw(const MenuControl& control) const {
   if (bottom > top) {
     RoomLines::drawSeats(layout, control, left + arena.getHorizontal() / 2, bottom, true, true);
   }
-
-  GraphicsManager& graphics = GraphicsManager::getInstance();
-  const Utility& utility = Utility::getInstance();
-  const int matchWidth = control.getMatchWidth();
-  const int matchHeight = control.getMatchHeight();
-  const std::string needed =
-      "make it at least " + utility.intToString(matchWidth) + " x " + utility.intToString(matchHeight);
-  for (const int terminal : graphics.getTerminals()) {
-    const int w = graphics.getHorizontal(terminal);
-    const int h = graphics.getVertical(terminal);
-    if (w >= matchWidth && h >= matchHeight) {
-      continue;
-    }
-    // Centred on the terminal's own middle row, broken where it is narrow.
-    int row = std::max(0, h / 2 - 1);
-    for (const std::string& line : TextLayout::breakAtSpaces(needed, w - 2)) {
-      graphics.drawStringOn(terminal, graphics.screenToWorld(terminal, Position(w / 2, row++)), " " + line + " ",
-                            ALIGN_CENTRE, colors::WHITE);
-    }
-  }
+  WatchScreen::drawSizeNotices(control, false);
 }

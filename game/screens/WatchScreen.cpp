@@ -11,7 +11,9 @@
 
 using namespace brimstack;
 
-void WatchScreen::draw(const MenuControl& control) const {
+void WatchScreen::draw(const MenuControl& control) const { drawSizeNotices(control, true); }
+
+void WatchScreen::drawSizeNotices(const MenuControl& control, bool spectatorsOnly) {
   GraphicsManager& graphics = GraphicsManager::getInstance();
   const Utility& utility = Utility::getInstance();
   const int matchWidth = control.getMatchWidth();
@@ -19,7 +21,7 @@ void WatchScreen::draw(const MenuControl& control) const {
   const std::string needed =
       "make it at least " + utility.intToString(matchWidth) + " x " + utility.intToString(matchHeight);
   for (const int terminal : graphics.getTerminals()) {
-    if (!graphics.isSpectator(terminal)) {
+    if (spectatorsOnly && !graphics.isSpectator(terminal)) {
       continue;
     }
     const int w = graphics.getHorizontal(terminal);

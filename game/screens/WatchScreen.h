@@ -9,6 +9,9 @@
 class WatchScreen : public Screen {
  public:
   void draw(const MenuControl& control) const override;
+  // The size notice on each terminal too small for the match: on the spectators' only,
+  // or on every terminal (an arcade room, where a seated terminal may be smaller too).
+  static void drawSizeNotices(const MenuControl& control, bool spectatorsOnly);
 };
 
 #endif

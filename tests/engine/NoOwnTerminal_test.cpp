@@ -17,6 +17,7 @@
 #include <brimstack/EventTerminal.h>
 #include <brimstack/InputManager.h>
 #include <brimstack/Object.h>
+#include "Drain.h"
 #include "Harness.h"
 #include "Pty.h"
 
@@ -39,20 +40,6 @@ class KeyRecorder : public Object {
 };
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// What waits in a pipe now, without waiting for more.
-std::string drain(int fd) {
-  std::string text;
-  char bytes[4096];
-  for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;) {
-    const ssize_t got = read(fd, bytes, sizeof bytes);
-    if (got <= 0) {
-      break;
-    }
-    text.append(bytes, static_cast<size_t>(got));
-  }
-  return text;
-}
 
 // The bytes typed on standard input before the engine starts; they must still be there.
 const std::string kTyped = "q \x1b[A";

@@ -14,6 +14,7 @@
 
 #include <brimstack/EventStep.h>
 #include <brimstack/GameManager.h>
+#include "Drain.h"
 #include "Harness.h"
 
 using namespace brimstack;
@@ -21,20 +22,6 @@ using namespace brimstack;
 namespace {
 
 constexpr const char* kCaller = "RoomLink::poll()";
-
-// What waits in a descriptor now, without waiting for more.
-std::string drain(int fd) {
-  std::string text;
-  char bytes[65536];
-  for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;) {
-    const ssize_t got = read(fd, bytes, sizeof bytes);
-    if (got <= 0) {
-      break;
-    }
-    text.append(bytes, static_cast<size_t>(got));
-  }
-  return text;
-}
 
 // Counts the loop's steps, and ends the loop itself should the link never do it.
 class StepCounter : public Object {

@@ -1,5 +1,7 @@
 #include "PostgresServer.h"
 
+#include "FreePort.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <glob.h>
@@ -23,25 +25,6 @@ namespace {
 
 constexpr const char* kServerUser = "postgres";
 constexpr const char* kRole = "quazor";
-
-// A port of 127.0.0.1 that nothing listens on now; 0 when none could be found.
-int freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return 0;
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 bool asRoot() { return geteuid() == 0; }
 
@@ -77,9 +60,9 @@ PostgresServer::PostgresServer(bool durable) : durable_(durable), programs_(prog
   if (!create()) {
     return;
   }
-  // A port taken between freePort() and the server's bind is tried again with another.
+  // A port taken between freeLoopbackPort() and the server's bind is tried again with another.
   for (int attempt = 0; attempt < 3 && !running_; ++attempt) {
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     if (port_ != 0 && start()) {
       break;
     }
