@@ -187,10 +187,17 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
       // The options for a hosted game, and for inviting a friend by an SSH key; not what
       // such a key runs, which is not for typing.
       for (const char* option : {"\n  --host ", "\n  --join ", "\n  --watch ", "\n  --invite FILE.pub [NAME]\n",
-                                 "\n  --invites ", "\n  --uninvite NAME\n", "\n  -h, --help ", "\n  --version "}) {
+                                 "\n  --invites ", "\n  --uninvite NAME ", "\n  -h, --help ", "\n  --version "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
       EXPECT_EQ(lines.at(1), "       quazor --invite FILE.pub [NAME] | --invites | --uninvite NAME");
+      // The arcade's commands, whose page is the operator's.
+      EXPECT_EQ(lines.at(2), "       quazor --serve [--rooms N] | --sshd-config USER | --board | --forget NAME");
+      const auto serve = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& text) { return text.rfind("  --serve ", 0) == 0; });
+      ASSERT_NE(serve, lines.end()) << result.out;
+      EXPECT_NE(serve->find("public arcade"), std::string::npos) << *serve;
+      EXPECT_EQ(serve->find("man quazor-arcade"), serve->size() - 17) << *serve;
       EXPECT_EQ(result.out.find("--guest"), std::string::npos);
       break;
     }
