@@ -85,7 +85,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   }
   if (first == "--sshd-config") {
     if (rest.size() != 1) {
-      return refused("--sshd-config takes the name of the user that runs the arcade; see man quazor");
+      return refused("--sshd-config takes the name of the user that runs the arcade; see man quazor-arcade");
     }
     command.mode_ = Mode::SSHD_CONFIG;
     command.values_ = rest;

@@ -1,14 +1,14 @@
 #include "Usage.h"
 
 // The help fits a terminal of 24 rows; the keys, the files and the environment are in
-// the manual page.
+// the manual page, and the arcade's commands in the operator's page, quazor-arcade(8).
 const char* usageText() {
   return R"TEXT(Usage: quazor [--host | --join | --watch | --help | --version]
        quazor --invite FILE.pub [NAME] | --invites | --uninvite NAME
+       quazor --serve [--rooms N] | --sshd-config USER | --board | --forget NAME
 
 Quazor is an arcade game for the text terminal: bikes race across a grid and
-leave a wall behind them, a bike that runs into one is out, and the last bike
-standing wins. Run without arguments, quazor starts the game.
+leave walls; the last bike standing wins. Without arguments, quazor starts it.
 
   --host      start a game that other terminals can join; print how to join it
   --join      play at this terminal in the game another login of yours hosts
@@ -17,8 +17,8 @@ standing wins. Run without arguments, quazor starts the game.
               let the owner of the SSH key in FILE.pub join your hosted games
               over ssh, as NAME (by default the key's comment)
   --invites   list the invited friends and their keys' fingerprints
-  --uninvite NAME
-              take the invitation of NAME back
+  --uninvite NAME  take the invitation of NAME back
+  --serve     run a public arcade that any SSH key visits: man quazor-arcade
   -h, --help  print this help and exit
   --version   print the version and exit
 

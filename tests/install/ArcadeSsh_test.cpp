@@ -565,9 +565,9 @@ TEST(SshdConfig, RefusesWhatTheBlockCannotCarryAndWarnsOfAnUnsafeKeyCommand) {
     std::string error;
   } cases[] = {
       {{"--sshd-config"}, {}, 2,
-       "quazor: --sshd-config takes the name of the user that runs the arcade; see man quazor\n"},
+       "quazor: --sshd-config takes the name of the user that runs the arcade; see man quazor-arcade\n"},
       {{"--sshd-config", "quazor", "more"}, {}, 2,
-       "quazor: --sshd-config takes the name of the user that runs the arcade; see man quazor\n"},
+       "quazor: --sshd-config takes the name of the user that runs the arcade; see man quazor-arcade\n"},
       {{"--sshd-config", "root"}, {}, 1,
        "quazor: the arcade's visitors would be root; give it a user of its own (adduser --system quazor)\n"},
       {{"--sshd-config", "quazor*"}, {}, 1, "quazor: 'quazor*" + notAName},

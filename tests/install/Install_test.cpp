@@ -97,6 +97,7 @@ TEST(Installation, LaysOutItsFilesBelowThePrefix) {
         << sprite;
   }
   EXPECT_EQ(installed::readFile(prefix + "/" + installed::kManPage).rfind(".TH QUAZOR 6 ", 0), 0U);
+  EXPECT_EQ(installed::readFile(prefix + "/" + installed::kArcadeManPage).rfind(".TH QUAZOR-ARCADE 8 ", 0), 0U);
   EXPECT_EQ(installed::readFile(prefix + "/" + installed::kReadme), installed::readFile(e2e::sourceDir() + "/README.md"));
   const std::string licence = installed::readFile(prefix + "/" + installed::kLicense);
   EXPECT_EQ(licence, installed::readFile(e2e::sourceDir() + "/LICENSE"));
@@ -106,7 +107,8 @@ TEST(Installation, LaysOutItsFilesBelowThePrefix) {
   }
   // What only the Debian package holds.
   for (const std::string& file : {installed::kGamesCommand, installed::kPackageManPage, installed::kCopyright,
-                                  installed::kChangelog, installed::kLintianOverrides}) {
+                                  installed::kChangelog, installed::kLintianOverrides,
+                                  installed::kPackageArcadeManPage}) {
     EXPECT_FALSE(fs::exists(prefix + "/" + file)) << file;
   }
 }
@@ -185,10 +187,17 @@ TEST_P(CommandArguments, AreAnsweredWithoutStartingTheGame) {
       // The options for a hosted game, and for inviting a friend by an SSH key; not what
       // such a key runs, which is not for typing.
       for (const char* option : {"\n  --host ", "\n  --join ", "\n  --watch ", "\n  --invite FILE.pub [NAME]\n",
-                                 "\n  --invites ", "\n  --uninvite NAME\n", "\n  -h, --help ", "\n  --version "}) {
+                                 "\n  --invites ", "\n  --uninvite NAME ", "\n  -h, --help ", "\n  --version "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
       EXPECT_EQ(lines.at(1), "       quazor --invite FILE.pub [NAME] | --invites | --uninvite NAME");
+      // The arcade's commands, whose page is the operator's.
+      EXPECT_EQ(lines.at(2), "       quazor --serve [--rooms N] | --sshd-config USER | --board | --forget NAME");
+      const auto serve = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& text) { return text.rfind("  --serve ", 0) == 0; });
+      ASSERT_NE(serve, lines.end()) << result.out;
+      EXPECT_NE(serve->find("public arcade"), std::string::npos) << *serve;
+      EXPECT_EQ(serve->find("man quazor-arcade"), serve->size() - 17) << *serve;
       EXPECT_EQ(result.out.find("--guest"), std::string::npos);
       break;
     }
@@ -582,8 +591,9 @@ class ManPage : public testing::Test {
 
 TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
   EXPECT_EQ(page_.man.err, "") << "warnings from man";
-  const std::vector<std::string> headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS",
-                                             "FILES", "ENVIRONMENT", "EXIT STATUS", "SECURITY"};
+  const std::vector<std::string> headings = {"NAME",        "SYNOPSIS",    "DESCRIPTION", "OPTIONS",
+                                             "KEYS",        "FILES",       "ENVIRONMENT", "EXIT STATUS",
+                                             "SECURITY",    "SEE ALSO"};
   EXPECT_EQ(page_.headings, headings) << page_.man.out;
   // For players first: the finer points of the rules are in docs/ARCHITECTURE.md.
   EXPECT_LE(installed::linesOf(page_.man.out).size(), 200U) << page_.man.out;
@@ -605,6 +615,18 @@ TEST_F(ManPage, ReadsWithoutWarningsAndHasItsSections) {
     EXPECT_TRUE(page_.entry("OPTIONS", option)) << option;
   }
   EXPECT_NE(text("DESCRIPTION").find("   Inviting a friend\n"), std::string::npos) << "no steps for inviting";
+  // Public arcades, whose page is the operator's.
+  EXPECT_NE(text("DESCRIPTION").find("quazor@host:"), std::string::npos) << text("DESCRIPTION");
+  EXPECT_NE(text("SEE ALSO").find("quazor-arcade(8)"), std::string::npos) << text("SEE ALSO");
+  // The options screen, and the settings file with its names.
+  const std::optional<installed::ManEntry> options = page_.entry("KEYS", "o");
+  ASSERT_TRUE(options);
+  EXPECT_NE(options->text.find("the defaults"), std::string::npos) << options->text;
+  const std::optional<installed::ManEntry> settings = page_.entry("FILES", "$XDG_CONFIG_HOME/quazor/settings");
+  ASSERT_TRUE(settings);
+  for (const char* name : {"player1.up", "player2", "pause", "quit", "wall-length", "seats", "computer", "keyboard"}) {
+    EXPECT_NE(settings->text.find(name), std::string::npos) << name << ":\n" << settings->text;
+  }
   // What size a hosted game takes, and whom it is open to.
   const std::optional<installed::ManEntry> host = page_.entry("OPTIONS", "--host");
   ASSERT_TRUE(host);
@@ -678,15 +700,22 @@ TEST_F(ManPage, HasAnEntryUnderKeysForEveryKeyOfTheReadmesTable) {
 TEST_F(ManPage, NamesUnderFilesOnlyPathsThatExistOnceTheGameHasRun) {
   const std::string home = makeTempDir("quazor-home");
   const std::string stateHome = makeTempDir("quazor-xdg");
+  const std::string configHome = makeTempDir("quazor-config");
   // A small limit, so that the log soon has its second file.
-  installed::Session session;
-  session.start(installed::commandLine(prefix_ + "/" + installed::kCommand,
-                                       {"HOME=" + home, "XDG_STATE_HOME=" + stateHome, "BRIMSTACK_LOG_LIMIT=16K"}),
-                makeTempDir("quazor-cwd"));
-  ASSERT_TRUE(session.waitForTitle(prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"))
-      << session.tmux().screen();
-  EXPECT_TRUE(session.playUntil([&] { return installed::logMovedOn(stateHome + "/quazor"); }, 4 * kWait));
-  EXPECT_EQ(session.interrupt(), 1);
+  const std::vector<std::string> environment = {"HOME=" + home, "XDG_STATE_HOME=" + stateHome,
+                                                "XDG_CONFIG_HOME=" + configHome, "BRIMSTACK_LOG_LIMIT=16K"};
+  {
+    installed::Session session;
+    session.start(installed::commandLine(prefix_ + "/" + installed::kCommand, environment), makeTempDir("quazor-cwd"));
+    ASSERT_TRUE(session.waitForTitle(prefix_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"))
+        << session.tmux().screen();
+    EXPECT_TRUE(session.playUntil([&] { return installed::logMovedOn(stateHome + "/quazor"); }, 4 * kWait));
+    EXPECT_EQ(session.interrupt(), 1);
+  }
+  // A choice kept: the settings file is made where the page says.
+  installed::Session again;
+  again.start(installed::commandLine(prefix_ + "/" + installed::kCommand, environment), makeTempDir("quazor-cwd"));
+  EXPECT_EQ(again.keepAChoice(), 0) << again.tmux().screen();
 
   std::vector<std::string> tags;
   for (const installed::ManEntry& entry : page_.entries("FILES")) {
@@ -695,7 +724,68 @@ TEST_F(ManPage, NamesUnderFilesOnlyPathsThatExistOnceTheGameHasRun) {
   for (const std::string& file : {installed::kCommand, installed::kProgram, installed::kSpriteDir + "/"}) {
     EXPECT_NE(std::find(tags.begin(), tags.end(), file), tags.end()) << file << " is not under FILES";
   }
-  EXPECT_EQ(installed::missingFiles(page_, prefix_, home, stateHome), std::vector<std::string>());
+  EXPECT_EQ(installed::missingFiles(page_, prefix_, home, stateHome, configHome), std::vector<std::string>());
+}
+
+// The arcade operator's page, quazor-arcade(8), beside the players' page.
+TEST_F(ManPage, OfTheArcadeReadsWithoutWarningsAndHasAnEntryForEachOfItsOptions) {
+  const installed::ManPage arcade = installed::readManPage(prefix_ + "/" + installed::kArcadeManPage);
+  ASSERT_EQ(arcade.man.status, 0) << arcade.man.err;
+  EXPECT_EQ(arcade.man.err, "") << "warnings from man";
+  const std::vector<std::string> headings = {"NAME",        "SYNOPSIS",    "DESCRIPTION", "OPTIONS",  "FILES",
+                                             "ENVIRONMENT", "EXIT STATUS", "SECURITY",    "SEE ALSO"};
+  EXPECT_EQ(arcade.headings, headings) << arcade.man.out;
+  const auto text = [&](const std::string& heading) {
+    std::string all;
+    for (const std::string& line : arcade.sections.at(heading)) {
+      std::istringstream words(line);
+      for (std::string word; words >> word;) {
+        all += (all.empty() ? "" : " ") + word;
+      }
+    }
+    return all;
+  };
+  EXPECT_EQ(text("NAME").rfind("quazor-arcade - ", 0), 0U) << text("NAME");
+  for (const char* line : {"quazor --serve [--rooms N] [--board-url URL]", "quazor --sshd-config USER",
+                           "quazor --board [--board-url URL]", "quazor --forget NAME [--board-url URL]"}) {
+    EXPECT_NE(text("SYNOPSIS").find(line), std::string::npos) << line << "\n" << text("SYNOPSIS");
+  }
+  // An entry for each option, and each an option that the command knows: with a word
+  // too many it is refused for that, never as an unknown argument.
+  const std::string home = makeTempDir("quazor-home");
+  for (const char* option : {"--serve [--rooms N]", "--board-url URL", "--sshd-config USER", "--board",
+                             "--forget NAME"}) {
+    SCOPED_TRACE(option);
+    EXPECT_TRUE(arcade.entry("OPTIONS", option));
+    const std::string word = std::string(option).substr(0, std::string(option).find(' '));
+    const installed::Result result =
+        installed::run(installed::commandLine(prefix_ + "/" + installed::kCommand, {"HOME=" + home}) + " " + word +
+                       " one two three");
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.err.find("unknown argument '" + word + "'"), std::string::npos) << result.err;
+  }
+  // What a stranger can and cannot do.
+  for (const char* words : {"An arcade lets strangers in.", "and then only visit the arcade",
+                            "They cannot run a shell, a command or sftp"}) {
+    EXPECT_NE(text("SECURITY").find(words), std::string::npos) << words << "\n" << text("SECURITY");
+  }
+  for (const char* page : {"quazor(6)", "sshd_config(5)"}) {
+    EXPECT_NE(text("SEE ALSO").find(page), std::string::npos) << page;
+  }
+  // The files below the prefix are there; those of the package and of a running arcade
+  // are the package's tests' and the arcade's.
+  std::vector<std::string> belowPrefix;
+  for (const installed::ManEntry& entry : arcade.entries("FILES")) {
+    if (entry.tag.find_first_of("$/~") != 0) {
+      belowPrefix.push_back(entry.tag);
+    }
+  }
+  EXPECT_EQ(belowPrefix, std::vector<std::string>{installed::kKeyProgram});
+  EXPECT_TRUE(isExecutable(prefix_ + "/" + installed::kKeyProgram));
+  if (installed::run("command -v lexgrog").status == 0) {
+    const std::string page = installed::shellQuote(prefix_ + "/" + installed::kArcadeManPage);
+    EXPECT_NE(installed::run("lexgrog " + page).out.find("\"quazor-arcade - "), std::string::npos);
+  }
 }
 
 // What makes the command end with each status, and what the page's entry for that

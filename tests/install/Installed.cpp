@@ -205,9 +205,12 @@ ManPage readManPage(const std::string& path) {
   ManPage page;
   page.man = run("MANWIDTH=80 MANPAGER=cat man --warnings -l " + shellQuote(path));
   std::string section;
-  for (const std::string& line : linesOf(page.man.out)) {
-    // Headings start in the first column; so do the page's header and footer lines.
-    if (!line.empty() && line[0] != ' ' && line.find("QUAZOR(6)") == std::string::npos) {
+  // Headings start in the first column; so do the page's header and footer lines, which
+  // name the page as the header's first word does, such as QUAZOR(6).
+  const std::vector<std::string> shown = linesOf(page.man.out);
+  const std::string name = shown.empty() ? std::string() : shown.front().substr(0, shown.front().find(' '));
+  for (const std::string& line : shown) {
+    if (!line.empty() && line[0] != ' ' && (name.empty() || line.find(name) == std::string::npos)) {
       page.headings.push_back(line);
       section = line;
     } else if (!section.empty()) {
@@ -246,13 +249,19 @@ ManPage readManPage(const std::string& path) {
 }
 
 std::vector<std::string> missingFiles(const ManPage& page, const std::string& prefix, const std::string& home,
-                                      const std::string& stateHome) {
+                                      const std::string& stateHome, const std::string& configHome,
+                                      const std::string& root) {
   std::vector<std::string> missing;
   for (const ManEntry& file : page.entries("FILES")) {
     static const std::string kStateHome = "$XDG_STATE_HOME";
+    static const std::string kConfigHome = "$XDG_CONFIG_HOME";
     std::string path = file.tag;
     if (path.rfind(kStateHome + "/", 0) == 0) {
       path = stateHome + path.substr(kStateHome.size());
+    } else if (path.rfind(kConfigHome + "/", 0) == 0) {
+      path = configHome + path.substr(kConfigHome.size());
+    } else if (path.rfind('/', 0) == 0) {
+      path = root + path;
     } else if (path.rfind("~/", 0) == 0) {
       path = home + path.substr(1);
     } else {
@@ -373,6 +382,22 @@ bool Session::playUntil(const std::function<bool()>& done, int milliseconds) {
         return false;
       },
       milliseconds);
+}
+
+int Session::keepAChoice() {
+  if (!tmux_.waitFor(kTitlePrompt, kWait)) {
+    return -1;
+  }
+  tmux_.keys({"Space"});
+  if (!tmux_.waitFor("press SPACE to play", kWait)) {
+    return -1;
+  }
+  tmux_.keys({"Up"});
+  if (!tmux_.waitFor("51", kWait)) {
+    return -1;
+  }
+  tmux_.keys({"q"});
+  return waitForStatus();
 }
 
 int Session::waitForStatus() {

@@ -36,6 +36,7 @@ inline const std::string kMetainfo = "share/metainfo/org.example.quazor.metainfo
 // Only in an installation into a prefix (cmake --install).
 inline const std::string kCommand = "bin/quazor";
 inline const std::string kManPage = "share/man/man6/quazor.6";
+inline const std::string kArcadeManPage = "share/man/man8/quazor-arcade.8";
 inline const std::string kLicense = "share/doc/quazor/LICENSE";
 // Only in the Debian package, below /usr.
 inline const std::string kGamesCommand = "games/quazor";
@@ -43,6 +44,8 @@ inline const std::string kPackageManPage = "share/man/man6/quazor.6.gz";
 inline const std::string kCopyright = "share/doc/quazor/copyright";
 inline const std::string kChangelog = "share/doc/quazor/changelog.gz";
 inline const std::string kLintianOverrides = "share/lintian/overrides/quazor";
+// Only in the package quazor-arcade, below /usr.
+inline const std::string kPackageArcadeManPage = "share/man/man8/quazor-arcade.8.gz";
 // The engine, in every installation and in the package libbrimstack-dev.
 inline const std::string kEngineIncludeDir = "include/brimstack";
 extern const std::string kEngineLibDir;  // lib, or lib/<multiarch name> on Debian
@@ -50,7 +53,7 @@ inline const std::string kEngineDoc = "share/doc/libbrimstack-dev";
 
 // The environment variables that the command and the game read (XDG_RUNTIME_DIR only
 // for a hosted game and the terminals that join it).
-inline const std::vector<std::string> kVariables = {"XDG_STATE_HOME", "HOME",        "TERM",
+inline const std::vector<std::string> kVariables = {"XDG_STATE_HOME", "XDG_CONFIG_HOME",     "HOME",           "TERM",
                                                     "NO_COLOR",       "BRIMSTACK_LOG_LIMIT", "XDG_RUNTIME_DIR"};
 
 std::string buildDir();
@@ -96,7 +99,8 @@ struct ManEntry {
 // A manual page, as man shows it and as its source says it.
 struct ManPage {
   Result man;                         // man -l at 80 columns: status and output
-  std::vector<std::string> headings;  // the section headings man shows, in order
+  std::vector<std::string> headings;  // the section headings man shows, in order (not
+                                      // the header and footer lines, which name the page)
   std::map<std::string, std::vector<std::string>> sections;  // the lines man shows below each
   // The tagged paragraphs of a section, from the source: where the rendered page has a
   // narrow tag on one line with its text, tag and text cannot be told apart from a
@@ -109,10 +113,12 @@ struct ManPage {
 ManPage readManPage(const std::string& path);
 
 // The paths of the page's FILES entries that do not exist in an installation: a path
-// that starts with $XDG_STATE_HOME or ~ is looked up below stateHome or home, any other
-// below the prefix; one that ends with '/' must be a folder.
+// that starts with $XDG_STATE_HOME, $XDG_CONFIG_HOME or ~ is looked up below stateHome,
+// configHome or home, one that starts with '/' below root, any other below the prefix;
+// one that ends with '/' must be a folder.
 std::vector<std::string> missingFiles(const ManPage& page, const std::string& prefix, const std::string& home,
-                                      const std::string& stateHome);
+                                      const std::string& stateHome, const std::string& configHome,
+                                      const std::string& root = "/");
 
 // Whether a frame of the picture in spriteFile is on the screen, anywhere.
 bool pictureShown(const std::string& spriteFile, const std::vector<std::string>& rows);
@@ -168,6 +174,9 @@ class Session {
   int signal(int number);
   // Waits for the exit status, -1 when none came.
   int waitForStatus();
+  // From the title to the menu, the wall length one up, and q: the game ends and keeps
+  // the choice in its settings file. The exit status, -1 when a screen never came.
+  int keepAChoice();
   // Presses space on the title, menu and game-over screens until done() holds or the
   // time is up, so that match follows match; false when the time ran out.
   bool playUntil(const std::function<bool()>& done, int milliseconds);

@@ -421,16 +421,26 @@ TEST(DebianPackage, NamesItsSectionVersionMaintainerDependenciesAndDescription) 
 TEST_F(UnpackedPackage, StartsTheGameWithItsPicturesAndHasEveryFileItsManualPageNames) {
   const std::string home = installed::makeTempDir("quazor-home");
   const std::string stateHome = installed::makeTempDir("quazor-xdg");
-  installed::Session session;
+  const std::string configHome = installed::makeTempDir("quazor-config");
   // A small limit, so that the log soon has its second file.
-  session.start(installed::commandLine(usr_ + "/" + installed::kGamesCommand,
-                                       {"HOME=" + home, "XDG_STATE_HOME=" + stateHome, "BRIMSTACK_LOG_LIMIT=16K"}),
-                installed::makeTempDir("quazor-cwd"));
-  EXPECT_TRUE(session.waitForTitle(usr_ + "/" + installed::kSpriteDir + "/spr-quazor.txt")) << session.tmux().screen();
-  EXPECT_TRUE(session.playUntil([&] { return installed::logMovedOn(stateHome + "/quazor"); },
-                                4 * installed::kWait));
-  EXPECT_EQ(session.interrupt(), 1);
-  EXPECT_FALSE(installed::readFile(stateHome + "/quazor/brimstack.log").empty());
+  const std::string command =
+      installed::commandLine(usr_ + "/" + installed::kGamesCommand, {"HOME=" + home, "XDG_STATE_HOME=" + stateHome,
+                                                                      "XDG_CONFIG_HOME=" + configHome,
+                                                                      "BRIMSTACK_LOG_LIMIT=16K"});
+  {
+    installed::Session session;
+    session.start(command, installed::makeTempDir("quazor-cwd"));
+    EXPECT_TRUE(session.waitForTitle(usr_ + "/" + installed::kSpriteDir + "/spr-quazor.txt"))
+        << session.tmux().screen();
+    EXPECT_TRUE(session.playUntil([&] { return installed::logMovedOn(stateHome + "/quazor"); },
+                                  4 * installed::kWait));
+    EXPECT_EQ(session.interrupt(), 1);
+    EXPECT_FALSE(installed::readFile(stateHome + "/quazor/brimstack.log").empty());
+  }
+  // A choice kept, in the settings file.
+  installed::Session again;
+  again.start(command, installed::makeTempDir("quazor-cwd"));
+  EXPECT_EQ(again.keepAChoice(), 0) << again.tmux().screen();
 
   if (installed::run("command -v man").status != 0) {
     GTEST_SKIP() << "man is not installed";
@@ -439,7 +449,7 @@ TEST_F(UnpackedPackage, StartsTheGameWithItsPicturesAndHasEveryFileItsManualPage
   ASSERT_EQ(page.man.status, 0) << page.man.err;
   EXPECT_EQ(page.man.err, "") << "warnings from man";
   EXPECT_TRUE(page.entry("FILES", installed::kGamesCommand)) << "the package's page names its command in games";
-  EXPECT_EQ(installed::missingFiles(page, usr_, home, stateHome), std::vector<std::string>());
+  EXPECT_EQ(installed::missingFiles(page, usr_, home, stateHome, configHome), std::vector<std::string>());
 }
 
 // The arcade's package: its service, the drop-in of sshd's settings and lintian's
@@ -467,7 +477,8 @@ TEST(DebianPackage, ArcadePackageHoldsTheServiceTheDropInAndItsScripts) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"./" + kDropIn, "./" + kUnit, "./usr/share/doc/quazor-arcade/changelog.gz",
                                              "./usr/share/doc/quazor-arcade/copyright",
-                                             "./usr/share/lintian/overrides/quazor-arcade"}));
+                                             "./usr/share/lintian/overrides/quazor-arcade",
+                                             "./usr/" + installed::kPackageArcadeManPage}));
 
   // The control archive: the drop-in is a conffile, so that dpkg keeps the
   // administrator's changes; the scripts are executable and sh reads them.
@@ -496,9 +507,13 @@ TEST(DebianPackage, LintianFindsNothingInTheArcadePackageButWhatIsOverriddenWith
     EXPECT_TRUE(line.rfind("O: ", 0) == 0 || line.rfind("N: ", 0) == 0) << line;
     overridden += line.rfind("O: ", 0) == 0 ? 1 : 0;
   }
-  // The one override: a service that needs systemd's sandbox has no init.d script.
-  EXPECT_EQ(overridden, 1U) << result.out;
+  // The two overrides: a service that needs systemd's sandbox has no init.d script, and
+  // the operator's page describes quazor's options, whose command is in the package quazor.
+  EXPECT_EQ(overridden, 2U) << result.out;
   EXPECT_NE(result.out.find("O: quazor-arcade: package-supports-alternative-init-but-no-init.d-script"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("O: quazor-arcade: spare-manual-page [usr/" + installed::kPackageArcadeManPage + "]"),
             std::string::npos)
       << result.out;
 }
@@ -590,6 +605,36 @@ TEST_F(UnpackedArcade, TheUnitPassesSystemdAnalyzeVerify) {
   // are the folders that systemd makes for it.
   EXPECT_EQ(environment(), (std::vector<std::string>{"XDG_STATE_HOME=/var/lib", "XDG_RUNTIME_DIR=/run"}));
   EXPECT_EQ(setting("WantedBy"), "multi-user.target");
+}
+
+// The operator's page, gzipped as Debian's are, of the packages' version: man reads it
+// without a warning, and the files it names below /usr and outside it are the packages'.
+TEST_F(UnpackedArcade, TheManualPageNamesTheFilesOfThePackages) {
+  const std::string path = root_ + "/usr/" + installed::kPackageArcadeManPage;
+  EXPECT_EQ(installed::run("gzip -t " + shellQuote(path)).status, 0) << "not gzipped";
+  EXPECT_EQ(installed::run("gzip -dc " + shellQuote(path)).out.rfind(
+                ".TH QUAZOR-ARCADE 8 \"\" \"Quazor " + installed::projectVersion() + "\"", 0),
+            0U);
+  if (installed::run("command -v man").status != 0) {
+    GTEST_SKIP() << "man is not installed";
+  }
+  const installed::ManPage page = installed::readManPage(path);
+  ASSERT_EQ(page.man.status, 0) << page.man.err;
+  EXPECT_EQ(page.man.err, "") << "warnings from man";
+  std::vector<std::string> named;
+  for (const installed::ManEntry& entry : page.entries("FILES")) {
+    if (entry.tag[0] != '$') {
+      named.push_back(entry.tag);
+    }
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{installed::kKeyProgram, "/" + kUnit, "/" + kDropIn}));
+  // The folders of a running arcade ($XDG_STATE_HOME, $XDG_RUNTIME_DIR) are the service's.
+  const std::string none = installed::makeTempDir("quazor-none");
+  std::vector<std::string> missing = installed::missingFiles(page, root_ + "/usr", none, none, none, root_);
+  missing.erase(std::remove_if(missing.begin(), missing.end(),
+                               [](const std::string& entry) { return entry[0] == '$'; }),
+                missing.end());
+  EXPECT_EQ(missing, std::vector<std::string>());
 }
 
 // The drop-in is what the installed quazor --sshd-config prints for the unit's user in
