@@ -419,8 +419,10 @@ TEST_F(Room, TakesFourPlayersAndEightWatchers) {
     join(80, 24, true, "v" + std::to_string(++tag));
   }
   join(80, 24, true, "v" + std::to_string(++tag), brimstack::TERMINAL_REPLY_FULL);
-  EXPECT_TRUE(contains(log(), "every seat is taken")) << log();
-  EXPECT_TRUE(contains(log(), "every spectator's place is taken")) << log();
+  // The refusal's log line is written as the answer goes out: it may be whole a moment
+  // after the answer has come.
+  EXPECT_TRUE(until([&] { return contains(log(), "every seat is taken"); })) << log();
+  EXPECT_TRUE(until([&] { return contains(log(), "every spectator's place is taken"); })) << log();
 }
 
 // A room keeps less log than a game in the source tree: with BRIMSTACK_LOG_LIMIT unset,
