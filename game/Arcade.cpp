@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BoardNames.h"
 #include "CommandLine.h"
 #include "VisitRequest.h"
 
@@ -74,11 +75,13 @@ const char* refusalFor(ArcadePlacing::Outcome outcome) {
 
 }  // namespace
 
-Arcade::Arcade(std::string socketFolder, int rooms, std::string program, std::string pictures)
+Arcade::Arcade(std::string socketFolder, int rooms, std::string program, std::string pictures,
+               std::unique_ptr<Board> board)
     : socketFolder_(std::move(socketFolder)),
       program_(std::move(program)),
       pictures_(std::move(pictures)),
-      placing_(rooms) {}
+      placing_(rooms),
+      board_(std::move(board)) {}
 
 Arcade::~Arcade() {
   // The handlers write to the pipe until the very end: it goes last.
@@ -139,6 +142,7 @@ bool Arcade::open() {
   signal(SIGHUP, SIG_IGN);
   log_.log("the arcade listens at %s, with up to %d rooms (process %d)", listener_->getPath().c_str(),
            placing_.roomsMax(), static_cast<int>(getpid()));
+  log_.log("the board is kept at %s", board_.where().c_str());
   return true;
 }
 
@@ -161,9 +165,14 @@ void Arcade::serve() {
     // Until the next peer's time is up, or an ending room's.
     const Clock::time_point now = Clock::now();
     Clock::time_point next = now + std::chrono::seconds(60);
+    bool boardAsked = false;
     for (const Peer& peer : peers_) {
       next = std::min(next, peer.deadline);
+      boardAsked = boardAsked || peer.stage == Peer::Stage::LOOKUP || peer.stage == Peer::Stage::CLAIM;
     }
+    // The board's replies come without a descriptor: looked for often while a peer
+    // waits for one, and now and then for the board's news.
+    next = std::min(next, now + std::chrono::milliseconds(boardAsked ? 20 : 1000));
     for (const auto& room : ending_) {
       next = std::min(next, room.second);
     }
@@ -177,6 +186,7 @@ void Arcade::serve() {
     if (stopping) {
       return;
     }
+    takeBoard();
     std::map<int, short> stirred;
     for (size_t i = 2; i < waits.size(); ++i) {
       stirred[waits[i].fd] = waits[i].revents;
@@ -283,13 +293,25 @@ bool Arcade::readRequest(Peer& peer) {
         refuse(peer, "the request is not a visit", "more after the request");
         return true;
       }
-      answer(peer);
-      return true;
+      const bool done = answer(peer);
+      peer.line.clear();
+      return done;
     }
   }
   if (peer.deadline <= Clock::now()) {
-    refuse(peer, "no request came in time", "no whole request in time");
-    return true;
+    switch (peer.stage) {
+      case Peer::Stage::REQUEST:
+        refuse(peer, "no request came in time", "no whole request in time");
+        return true;
+      case Peer::Stage::NAMING:
+        refuse(peer, "no name came in time", "no name in time");
+        return true;
+      case Peer::Stage::LOOKUP:
+      case Peer::Stage::CLAIM:
+        log_.log("the board did not answer in time: process %d plays without a name", peer.pid);
+        place(peer);
+        return true;
+    }
   }
   return false;
 }
@@ -300,15 +322,125 @@ void Arcade::refuse(Peer& peer, const std::string& text, const char* why) {
   closeDescriptor(peer.fd);
 }
 
-void Arcade::answer(Peer& peer) {
-  const std::optional<VisitRequest> request = VisitRequest::parse(peer.line);
-  if (!request) {
-    refuse(peer, "the request is not a visit", "not a visit");
-    return;
+bool Arcade::answer(Peer& peer) {
+  switch (peer.stage) {
+    case Peer::Stage::REQUEST: {
+      const std::optional<VisitRequest> request = VisitRequest::parse(peer.line);
+      if (!request) {
+        refuse(peer, "the request is not a visit", "not a visit");
+        return true;
+      }
+      peer.fingerprint = request->getFingerprint();
+      peer.term = request->getTerm();
+      if (board_.away()) {
+        // No name to wait for: the visit plays on without one.
+        place(peer);
+        return true;
+      }
+      peer.stage = Peer::Stage::LOOKUP;
+      peer.asked = board_.nameOf(peer.fingerprint);
+      peer.deadline = Clock::now() + std::chrono::milliseconds(kBoardAnswerMilliseconds);
+      return false;
+    }
+    case Peer::Stage::NAMING: {
+      const std::optional<std::string> name = parseNameLine(peer.line);
+      if (!name) {
+        refuse(peer, "a name is 1 to 12 letters, digits, - or _", "not a name");
+        return true;
+      }
+      peer.stage = Peer::Stage::CLAIM;
+      peer.name = *name;
+      peer.asked = board_.claim(peer.fingerprint, *name);
+      peer.deadline = Clock::now() + std::chrono::milliseconds(kBoardAnswerMilliseconds);
+      return false;
+    }
+    case Peer::Stage::LOOKUP:
+    case Peer::Stage::CLAIM:
+      break;
   }
-  const ArcadePlacing::Placed placed = placing_.place(request->getFingerprint());
+  // A visit waits for its answer before it says more.
+  refuse(peer, "the request is not a visit", "more before the answer");
+  return true;
+}
+
+void Arcade::takeBoard() {
+  for (const BoardReply& reply : board_.poll()) {
+    if (reply.kind == BoardReply::Kind::AWAY) {
+      log_.log("the board is away (%s): visits play without names, and matches wait to be recorded",
+               shownOnOneLine(reply.reason).c_str());
+      boardAway_ = true;
+      tellRooms("board away");
+      continue;
+    }
+    if (reply.kind == BoardReply::Kind::BACK) {
+      log_.log("the board answers again");
+      boardAway_ = false;
+      tellRooms("board back");
+      continue;
+    }
+    if (reply.kind == BoardReply::Kind::RECORD) {
+      const auto room = recordsOf_.find(reply.request);
+      if (reply.status != BoardStatus::OK) {
+        log_.log("a match was not recorded: %s", shownOnOneLine(reply.reason).c_str());
+      } else if (room != recordsOf_.end()) {
+        askStandings(room->second);
+      }
+      if (room != recordsOf_.end()) {
+        recordsOf_.erase(room);
+      }
+      continue;
+    }
+    if (reply.kind == BoardReply::Kind::STANDINGS) {
+      sendStandings(reply);
+      continue;
+    }
+    const auto waiting = std::find_if(peers_.begin(), peers_.end(),
+                                      [&reply](const Peer& peer) { return peer.asked == reply.request; });
+    if (waiting == peers_.end() || waiting->fd < 0) {
+      continue;
+    }
+    Peer& peer = *waiting;
+    bool done = false;
+    if (reply.kind == BoardReply::Kind::NAME && peer.stage == Peer::Stage::LOOKUP) {
+      if (reply.status == BoardStatus::UNKNOWN) {
+        peer.stage = Peer::Stage::NAMING;
+        peer.deadline = Clock::now() + std::chrono::milliseconds(kNamingMilliseconds);
+        say(peer.fd, VisitAnswer::askName(false).format());
+      } else {
+        peer.name = reply.status == BoardStatus::OK ? reply.name : std::string();
+        place(peer);
+        done = true;
+      }
+    } else if (reply.kind == BoardReply::Kind::CLAIM && peer.stage == Peer::Stage::CLAIM) {
+      if (reply.status == BoardStatus::TAKEN) {
+        peer.stage = Peer::Stage::NAMING;
+        peer.deadline = Clock::now() + std::chrono::milliseconds(kNamingMilliseconds);
+        say(peer.fd, VisitAnswer::askName(true).format());
+      } else if (reply.status == BoardStatus::REFUSED) {
+        // The key took another name meanwhile, through a visit elsewhere: that one.
+        peer.stage = Peer::Stage::LOOKUP;
+        peer.asked = board_.nameOf(peer.fingerprint);
+        peer.deadline = Clock::now() + std::chrono::milliseconds(kBoardAnswerMilliseconds);
+      } else {
+        if (reply.status == BoardStatus::OK) {
+          log_.log("process %d named its key %s", peer.pid, peer.name.c_str());
+        } else {
+          peer.name.clear();
+        }
+        place(peer);
+        done = true;
+      }
+    }
+    if (done) {
+      peers_.erase(waiting);
+    }
+  }
+}
+
+void Arcade::place(Peer& peer) {
+  const ArcadePlacing::Placed placed = placing_.place(peer.fingerprint);
   if (placed.outcome != ArcadePlacing::Outcome::PLACED && placed.outcome != ArcadePlacing::Outcome::NEW_ROOM) {
-    log_.log("refused a visit of %s (process %d): %s", request->getFingerprint().c_str(), peer.pid,
+    log_.log("refused a visit of %s (process %d): %s", peer.fingerprint.c_str(), peer.pid,
              refusalFor(placed.outcome));
     say(peer.fd, VisitAnswer::refused(refusalFor(placed.outcome)).format());
     closeDescriptor(peer.fd);
@@ -321,17 +453,30 @@ void Arcade::answer(Peer& peer) {
     closeDescriptor(peer.fd);
     return;
   }
-  const ArcadeRoom& room = *rooms_.at(placed.room);
+  ArcadeRoom& room = *rooms_.at(placed.room);
+  // The name goes first, so that the room has it when the visitor's terminal arrives.
+  if (!peer.name.empty()) {
+    room.send("name " + placed.tag + " " + peer.name);
+  }
+  if (placed.outcome == ArcadePlacing::Outcome::NEW_ROOM && boardAway_) {
+    room.send("board away");
+  }
   say(peer.fd, VisitAnswer::placed(placed.room, room.getSocket(), placed.tag, placed.spectator).format());
-  // The type is a plain name and the fingerprint base64 (VisitRequest::parse).
-  log_.log("visit %s of %s (process %d, TERM %s) %s room %d", placed.tag.c_str(), request->getFingerprint().c_str(),
-           peer.pid, request->getTerm().c_str(), placed.spectator ? "watches" : "plays in", placed.room);
+  // The type is a plain name, the fingerprint base64 (VisitRequest::parse) and the name
+  // of the board's rules.
+  log_.log("visit %s of %s (process %d, TERM %s%s%s) %s room %d", placed.tag.c_str(), peer.fingerprint.c_str(),
+           peer.pid, peer.term.c_str(), peer.name.empty() ? "" : ", name ", peer.name.c_str(),
+           placed.spectator ? "watches" : "plays in", placed.room);
   Visitor visitor;
   visitor.fd = peer.fd;
   visitor.pid = peer.pid;
   visitor.tag = placed.tag;
+  visitor.fingerprint = peer.fingerprint;
   visitors_.push_back(std::move(visitor));
   peer.fd = -1;
+  if (!board_.away()) {
+    askStandings(placed.room);
+  }
 }
 
 bool Arcade::hasLeft(Visitor& visitor) {
@@ -362,6 +507,10 @@ void Arcade::leave(Visitor& visitor) {
 
 void Arcade::readRoom(ArcadeRoom& room) {
   for (const std::string& line : room.readLines()) {
+    if (line.compare(0, 6, "match ") == 0) {
+      readMatch(room, line);
+      continue;
+    }
     const std::string watching = "watching ";
     if (line.compare(0, watching.size(), watching) != 0) {
       continue;  // a line of a later room, for a later arcade
@@ -370,6 +519,83 @@ void Arcade::readRoom(ArcadeRoom& room) {
     if (placing_.roomOf(tag) == room.getNumber() && placing_.watching(tag)) {
       log_.log("visit %s watches room %d now: its seat is free", tag.c_str(), room.getNumber());
     }
+  }
+}
+
+// "match TAG=OUTCOME ...", an outcome of win, loss or draw for each visitor seated in
+// the match's last moment. Only tags of this room's own visitors count; a line that
+// breaks the rules of a match is left to the board to refuse.
+void Arcade::readMatch(ArcadeRoom& room, const std::string& line) {
+  MatchRecord match;
+  size_t at = line.find(' ');
+  while (at != std::string::npos && match.seats.size() <= Board::kMostSeats) {
+    const size_t end = line.find(' ', at + 1);
+    const std::string word = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    at = end;
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos) {
+      continue;
+    }
+    const std::string tag = word.substr(0, equals);
+    const std::string outcome = word.substr(equals + 1);
+    const auto visitor = std::find_if(visitors_.begin(), visitors_.end(),
+                                      [&tag](const Visitor& each) { return each.tag == tag; });
+    if (visitor == visitors_.end() || placing_.roomOf(tag) != room.getNumber()) {
+      continue;
+    }
+    MatchRecord::Seat seat;
+    seat.fingerprint = visitor->fingerprint;
+    seat.outcome = outcome == "win" ? MatchOutcome::WIN : outcome == "draw" ? MatchOutcome::DRAW : MatchOutcome::LOSS;
+    match.seats.push_back(seat);
+  }
+  if (match.seats.empty()) {
+    return;
+  }
+  log_.log("room %d finished a match of %zu visitors; it goes on the board", room.getNumber(), match.seats.size());
+  recordsOf_[board_.record(match)] = room.getNumber();
+}
+
+void Arcade::askStandings(int room) {
+  Standings standings;
+  standings.room = room;
+  std::vector<std::string> fingerprints;
+  for (const Visitor& visitor : visitors_) {
+    if (placing_.roomOf(visitor.tag) == room) {
+      standings.tags.push_back(visitor.tag);
+      fingerprints.push_back(visitor.fingerprint);
+    }
+  }
+  standingsOf_[board_.standings(kBoardTop, fingerprints)] = std::move(standings);
+}
+
+// "top RANK:NAME:WINS ..." and a line "rank TAG N" for each visitor asked of: the names
+// keep to the board's rules, so that no word breaks the line.
+void Arcade::sendStandings(const BoardReply& reply) {
+  const auto asked = standingsOf_.find(reply.request);
+  if (asked == standingsOf_.end()) {
+    return;
+  }
+  const Standings standings = asked->second;
+  standingsOf_.erase(asked);
+  const auto room = rooms_.find(standings.room);
+  if (reply.status != BoardStatus::OK || room == rooms_.end()) {
+    return;
+  }
+  std::string top = "top";
+  for (const BoardEntry& entry : reply.top) {
+    if (boardNames::valid(entry.name)) {
+      top += " " + std::to_string(entry.rank) + ":" + entry.name + ":" + std::to_string(entry.wins);
+    }
+  }
+  room->second->send(top);
+  for (size_t i = 0; i < standings.tags.size() && i < reply.standings.size(); ++i) {
+    room->second->send("rank " + standings.tags[i] + " " + std::to_string(reply.standings[i].rank));
+  }
+}
+
+void Arcade::tellRooms(const std::string& line) {
+  for (auto& room : rooms_) {
+    room.second->send(line);
   }
 }
 

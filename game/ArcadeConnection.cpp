@@ -44,7 +44,14 @@ ArcadeConnection::Connected ArcadeConnection::connect(const std::vector<std::str
 }
 
 std::optional<VisitAnswer> ArcadeConnection::ask(const VisitRequest& request, int milliseconds) {
-  const std::string line = request.format();
+  return exchange(request.format(), milliseconds);
+}
+
+std::optional<VisitAnswer> ArcadeConnection::giveName(const std::string& name, int milliseconds) {
+  return exchange(formatNameLine(name), milliseconds);
+}
+
+std::optional<VisitAnswer> ArcadeConnection::exchange(const std::string& line, int milliseconds) {
   if (send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
     error_ = std::string("cannot reach the arcade: ") + std::strerror(errno);
     return std::nullopt;

@@ -32,11 +32,15 @@ class ArcadeConnection {
   // getError(), when it cannot be sent, the arcade closes the connection or sends
   // anything but an answer, or the time runs out.
   std::optional<VisitAnswer> ask(const VisitRequest& request, int milliseconds);
+  // After an answer that asks for a name: sends it and waits for the next answer, as ask.
+  std::optional<VisitAnswer> giveName(const std::string& name, int milliseconds);
   // The connection's descriptor, now the caller's to keep open or close.
   int release();
   const std::string& getError() const { return error_; }
 
  private:
+  std::optional<VisitAnswer> exchange(const std::string& line, int milliseconds);
+
   int fd_ = -1;
   std::string error_;
 };

@@ -116,6 +116,19 @@ bool ArcadeRoom::start(const std::string& program, const std::string& pictures) 
   return true;
 }
 
+bool ArcadeRoom::send(const std::string& line) {
+  if (input_ < 0) {
+    return false;
+  }
+  // Whole lines of less than PIPE_BUF bytes go into the pipe at once or not at all.
+  const std::string whole = line + "\n";
+  ssize_t written = -1;
+  do {
+    written = ::write(input_, whole.data(), whole.size());
+  } while (written < 0 && errno == EINTR);
+  return written == static_cast<ssize_t>(whole.size());
+}
+
 std::vector<std::string> ArcadeRoom::readLines() {
   std::vector<std::string> lines;
   char bytes[4096];

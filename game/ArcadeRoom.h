@@ -40,6 +40,10 @@ class ArcadeRoom {
   // out; the rest of what it wrote is still read.
   std::vector<std::string> readLines();
 
+  // Writes a line (without its line feed) to the room, without waiting: false, and the
+  // line left out, when the pipe has no room for it or the room has gone.
+  bool send(const std::string& line);
+
   // Asks the room to end (SIGTERM); it gives its terminals back first.
   void end();
   // Whether end() was called.

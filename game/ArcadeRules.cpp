@@ -112,7 +112,7 @@ void ArcadeRules::step(MenuControl& control) {
       break;
     case Phase::MATCH:
       if (control.getState() == GAME_OVER) {
-        matchEnded();
+        matchEnded(control.getWinner());
         phase = Phase::STARTING;
         stepsLeft = COUNTDOWN_STEPS;
         log.log("ArcadeRules::step", "Room %i: the next match starts in %i steps", room, stepsLeft);
@@ -153,7 +153,19 @@ void ArcadeRules::startMatch(MenuControl& control) {
 
 // Only a player seated for the whole match can have pressed nothing during it: one who
 // came in the middle watched the start of it, one who left or was moved is gone.
-void ArcadeRules::matchEnded() {
+void ArcadeRules::matchEnded(std::optional<Participant> winner) {
+  // The arcade books the match for each of them: a win, a draw for all where nobody won,
+  // or a loss.
+  std::string result = "match";
+  for (const auto& [terminal, seat] : seatedAtStart) {
+    const std::string tag = GraphicsManager::getInstance().getTerminalTag(terminal);
+    if (seats.seatOf(terminal) == seat && !tag.empty()) {
+      result += " " + tag + (!winner ? "=draw" : *winner == seat ? "=win" : "=loss");
+    }
+  }
+  if (result != "match") {
+    seats.finishMatch(result);
+  }
   for (const auto& [terminal, seat] : seatedAtStart) {
     if (seats.seatOf(terminal) != seat) {
       continue;

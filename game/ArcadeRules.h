@@ -3,6 +3,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -71,7 +72,7 @@ class ArcadeRules {
 
  private:
   void startMatch(MenuControl& control);
-  void matchEnded();
+  void matchEnded(std::optional<Participant> winner);
   std::vector<int> seated() const;
   bool everyoneReady() const;
 

@@ -43,7 +43,7 @@ CommandLine CommandLine::refused(const std::string& line) {
   return command;
 }
 
-bool CommandLine::takesBoardUrl(Mode mode) { return mode == Mode::BOARD || mode == Mode::FORGET; }
+bool CommandLine::takesBoardUrl(Mode mode) { return mode == Mode::BOARD || mode == Mode::FORGET || mode == Mode::SERVE; }
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   CommandLine command;
@@ -92,22 +92,6 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     return command;
   }
 
-  if (first == "--serve") {
-    // The arcade: --rooms N, 1 to 64, is the one option beside it.
-    if (rest.empty()) {
-      command.mode_ = Mode::SERVE;
-      command.values_ = {std::to_string(kDefaultRooms)};
-      return command;
-    }
-    const bool number = rest.size() == 2 && rest[0] == "--rooms" && !rest[1].empty() && rest[1].size() <= 2 &&
-                        rest[1].find_first_not_of("0123456789") == std::string::npos;
-    if (!number || std::stoi(rest[1]) < 1 || std::stoi(rest[1]) > kMaxRooms) {
-      return refused("--serve takes only --rooms N, N from 1 to " + std::to_string(kMaxRooms) + "; see quazor --help");
-    }
-    command.mode_ = Mode::SERVE;
-    command.values_ = {std::to_string(std::stoi(rest[1]))};
-    return command;
-  }
   if (first == "--visit") {
     if (rest.size() != 1) {
       return refused("--visit is what a key of the arcade runs over ssh; see quazor --serve");
@@ -148,6 +132,23 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     command.boardUrl_ = arguments[++i];
   }
   const std::string word = words.empty() ? std::string() : words[0];
+  if (word == "--serve") {
+    const std::vector<std::string> rest(words.begin() + 1, words.end());
+    // The arcade: --rooms N, 1 to 64, is the one option beside it.
+    if (rest.empty()) {
+      command.mode_ = Mode::SERVE;
+      command.values_ = {std::to_string(kDefaultRooms)};
+      return command;
+    }
+    const bool number = rest.size() == 2 && rest[0] == "--rooms" && !rest[1].empty() && rest[1].size() <= 2 &&
+                        rest[1].find_first_not_of("0123456789") == std::string::npos;
+    if (!number || std::stoi(rest[1]) < 1 || std::stoi(rest[1]) > kMaxRooms) {
+      return refused("--serve takes only --rooms N, N from 1 to " + std::to_string(kMaxRooms) + "; see quazor --help");
+    }
+    command.mode_ = Mode::SERVE;
+    command.values_ = {std::to_string(std::stoi(rest[1]))};
+    return command;
+  }
   if (word == "--forget") {
     if (words.size() != 2) {
       return refused("--forget takes the name of a visitor on the board; see quazor --help");
@@ -179,7 +180,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   }
   if (!command.boardUrl_.empty() && command.mode_ != Mode::HELP && command.mode_ != Mode::VERSION &&
       !takesBoardUrl(command.mode_)) {
-    return refused("--board-url goes with --board or --forget; see quazor --help");
+    return refused("--board-url goes with --serve, --board or --forget; see quazor --help");
   }
   return command;
 }

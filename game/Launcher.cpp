@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <vector>
 
 #include "Arcade.h"
 #include "ArcadeConnection.h"
 #include "BoardCommands.h"
+#include "BoardNames.h"
 #include "Invitations.h"
 #include "Login.h"
 #include "Programs.h"
@@ -436,8 +438,31 @@ bool Launcher::serve() {
   }
   // Its log and its rooms' folders are the user's alone, from a build folder too.
   umask(077);
-  Arcade arcade(sockets, std::stoi(command_.values()[0]), kOwnProgram, pictures);
+  Arcade arcade(sockets, std::stoi(command_.values()[0]), kOwnProgram, pictures,
+                boardCommands::open(command_.boardUrl(), "."));
   return finish(arcade.run());
+}
+
+// A first visit's question, on the visitor's terminal as the login left it (a line at a
+// time, echoed): asked again until the answer keeps to the rules of a name; nothing at
+// the end of the input.
+std::optional<std::string> Launcher::askName() {
+  for (;;) {
+    std::printf("Your name: ");
+    std::fflush(stdout);
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      std::printf("\n");
+      return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (boardNames::valid(line)) {
+      return line;
+    }
+    std::printf("A name is 1 to 12 letters, digits, - or _.\n");
+  }
 }
 
 // What a key of the arcade runs: the fingerprint comes from sshd's key line, and is
@@ -469,7 +494,17 @@ bool Launcher::visit() {
     case ArcadeConnection::Connected::FAILED:
       return fail("cannot reach the arcade: " + shownOnOneLine(arcade.getError()));
   }
-  const std::optional<VisitAnswer> answer = arcade.ask(VisitRequest(fingerprint, variable("TERM")), kArcadeAnswerWait);
+  std::optional<VisitAnswer> answer = arcade.ask(VisitRequest(fingerprint, variable("TERM")), kArcadeAnswerWait);
+  while (answer && answer->asksName()) {
+    if (answer->wasTaken()) {
+      std::printf("That name is taken; choose another.\n");
+    }
+    const std::optional<std::string> name = askName();
+    if (!name) {
+      return fail("no name was given");
+    }
+    answer = arcade.giveName(*name, kArcadeAnswerWait);
+  }
   if (!answer) {
     return fail(arcade.getError());
   }

@@ -11,6 +11,7 @@
 // installed plays in the folder it was started in, as it finds it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ class Launcher {
   bool makeSocketFolder(std::string& folder);
   bool serve();
   bool visit();
+  static std::optional<std::string> askName();
   bool enterStateFolder();
   bool host();
   bool room();

@@ -11,13 +11,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <brimstack/EventStep.h>
 #include <brimstack/GameManager.h>
 #include <brimstack/GraphicsManager.h>
 #include <brimstack/LogManager.h>
 #include <brimstack/TerminalRequest.h>
+#include "BoardNames.h"
 #include "Seats.h"
 
 using namespace brimstack;
@@ -73,6 +76,10 @@ int RoomLink::eventHandler(Event* event) {
   if (seats_ != nullptr) {
     for (const int terminal : seats_->takeMovedToWatching()) {
       watching(GraphicsManager::getInstance().getTerminalTag(terminal));
+    }
+    for (const std::string& match : seats_->takeFinishedMatches()) {
+      LogManager::getInstance().log("RoomLink::eventHandler()", "%s", match.c_str());
+      send(match);
     }
   }
   poll();
@@ -142,8 +149,71 @@ void RoomLink::readInput() {
   }
 }
 
+namespace {
+
+// Whether the text is a count of at most six digits; its value in number.
+bool countIn(const std::string& text, int& number) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  number = std::stoi(text);
+  return true;
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+}  // namespace
+
+// The lines of the arcade: "name TAG NAME", the name of the visitor whose terminal comes
+// with the tag; "top RANK:NAME:WINS ...", the board's best; "rank TAG N", a visitor's
+// own place on it (0: none yet); "board away" and "board back".
 void RoomLink::take(const std::string& line) {
-  // The arcade says nothing yet that a room acts on; later lines will be added here.
+  const std::vector<std::string> words = wordsOf(line);
+  int number = 0;
+  if (seats_ != nullptr && !words.empty()) {
+    if (words[0] == "name" && words.size() == 3 && TerminalRequest::isPlainTag(words[1]) &&
+        boardNames::valid(words[2])) {
+      seats_->setName(words[1], words[2]);
+      return;
+    }
+    if (words[0] == "rank" && words.size() == 3 && TerminalRequest::isPlainTag(words[1]) && countIn(words[2], number)) {
+      seats_->setRank(words[1], number);
+      return;
+    }
+    if (words[0] == "board" && words.size() == 2 && (words[1] == "away" || words[1] == "back")) {
+      LogManager::getInstance().log(kCaller, "the board is %s", words[1] == "away" ? "away" : "back");
+      seats_->setBoardAway(words[1] == "away");
+      return;
+    }
+    if (words[0] == "top" && words.size() <= 11) {
+      std::vector<std::string> top;
+      for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& entry = words[i];
+        const std::size_t first = entry.find(':');
+        const std::size_t second = first == std::string::npos ? first : entry.find(':', first + 1);
+        int rank = 0;
+        int wins = 0;
+        if (second == std::string::npos || !countIn(entry.substr(0, first), rank) ||
+            !boardNames::valid(entry.substr(first + 1, second - first - 1)) || !countIn(entry.substr(second + 1), wins)) {
+          top.clear();
+          break;
+        }
+        top.push_back(std::to_string(rank) + " " + entry.substr(first + 1, second - first - 1) + " " +
+                      std::to_string(wins));
+      }
+      if (top.size() + 1 == words.size()) {
+        seats_->setTop(top);
+        return;
+      }
+    }
+  }
   ++ignored_;
   LogManager::getInstance().log(kCaller, "ignored a line of %zu bytes from the arcade", line.size());
 }

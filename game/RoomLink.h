@@ -10,8 +10,8 @@ class Seats;
 
 // A room's two pipes to the arcade that started it: lines come in on its standard input
 // and go out on its standard output, and neither ever holds up a step. Every step it
-// reads what has come, whole lines only, and ignores the ones it does not know (none
-// yet); the end of its input means the arcade has gone, and ends the game as q does.
+// reads what has come, whole lines only: "name TAG NAME" gives the seats the name of a
+// visitor, and lines it does not know are ignored; the end of its input means the arcade has gone, and ends the game as q does.
 // Lines out wait in a backlog of at most BACKLOG_MAX bytes, written as the pipe takes
 // them through a description of its own, so that the descriptor's own flags stay as the
 // arcade made them. A line that cannot be kept, or a write that fails (the arcade has
@@ -40,7 +40,8 @@ class RoomLink : public brimstack::Object {
   // or the link has failed.
   bool watching(const std::string& tag);
   // The room's seats, whose moves to watching go out each step as watching lines (by
-  // the moved terminal's tag). They must outlive the link's steps; null for none.
+  // the moved terminal's tag), with the lines of each finished match, and which take
+  // the visitors' names. They must outlive the link's steps; null for none.
   void reportMovesOf(Seats* seats) { seats_ = seats; }
 
   // Whether the input has reached its end (or can no longer be read).

@@ -148,3 +148,42 @@ std::vector<int> Seats::takeMovedToWatching() {
   moved.swap(movedToWatching);
   return moved;
 }
+
+void Seats::setName(const std::string& tag, const std::string& name) {
+  names[tag] = name;
+  LogManager::getInstance().log("Seats::setName", "The visitor of %s is called %s", tag.c_str(), name.c_str());
+}
+
+std::string Seats::visitorName(int terminal) const {
+  return terminal > 0 ? nameOfTag(GraphicsManager::getInstance().getTerminalTag(terminal)) : std::string();
+}
+
+std::string Seats::nameOfTag(const std::string& tag) const {
+  const auto found = names.find(tag);
+  return found == names.end() ? std::string() : found->second;
+}
+
+std::string Seats::roomSeatName(Participant seat) const {
+  if (const std::optional<int> holder = getJoined(seat)) {
+    const std::string name = visitorName(*holder);
+    if (!name.empty()) {
+      return name;
+    }
+  }
+  return "Seat " + std::to_string(static_cast<int>(seat) + 1);
+}
+
+std::vector<std::string> Seats::takeFinishedMatches() {
+  std::vector<std::string> taken;
+  taken.swap(finishedMatches);
+  return taken;
+}
+
+int Seats::rankOf(int terminal) const {
+  return terminal > 0 ? rankOfTag(GraphicsManager::getInstance().getTerminalTag(terminal)) : 0;
+}
+
+int Seats::rankOfTag(const std::string& tag) const {
+  const auto found = ranks.find(tag);
+  return found == ranks.end() ? 0 : found->second;
+}

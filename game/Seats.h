@@ -2,6 +2,7 @@
 #define QUAZOR_SEATS_H
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,30 @@ class Seats : public brimstack::Object {
   // The terminals moved to watching since the last call, oldest first.
   std::vector<int> takeMovedToWatching();
 
+  // In a room: the name the arcade gave the visitor of the tag, for their terminal once
+  // it has joined with that tag.
+  void setName(const std::string& tag, const std::string& name);
+  // The name of the visitor at the terminal, or of the tag; empty for one without.
+  std::string visitorName(int terminal) const;
+  std::string nameOfTag(const std::string& tag) const;
+  // The name of the visitor in the seat, else "Seat N".
+  std::string roomSeatName(Participant seat) const;
+  // The board as the arcade last told the room of it: its top lines, best first ("1
+  // alice 3", a rank, a name and wins), each visitor's own rank by tag (0: none yet),
+  // and whether it is away.
+  void setTop(std::vector<std::string> lines) { top = std::move(lines); }
+  const std::vector<std::string>& getTop() const { return top; }
+  void setRank(const std::string& tag, int rank) { ranks[tag] = rank; }
+  // The rank of the visitor at the terminal, or of the tag; 0 for none known.
+  int rankOf(int terminal) const;
+  int rankOfTag(const std::string& tag) const;
+  void setBoardAway(bool away) { boardAway = away; }
+  bool isBoardAway() const { return boardAway; }
+  // A finished match's line for the arcade ("match TAG=win TAG=loss ..."), and the
+  // lines kept since the last call, oldest first.
+  void finishMatch(const std::string& line) { finishedMatches.push_back(line); }
+  std::vector<std::string> takeFinishedMatches();
+
  private:
   void take(int terminal);
   void leave(int terminal);
@@ -60,6 +85,11 @@ class Seats : public brimstack::Object {
   std::array<int, PARTICIPANT_COUNT> joined = {-1, -1, -1, -1};
   Kind kind;
   std::vector<int> movedToWatching;
+  std::map<std::string, std::string> names;
+  std::vector<std::string> finishedMatches;
+  std::vector<std::string> top;
+  std::map<std::string, int> ranks;
+  bool boardAway = false;
 };
 
 #endif

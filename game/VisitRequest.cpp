@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <brimstack/TerminalRequest.h>
+#include "BoardNames.h"
 
 namespace {
 
@@ -76,7 +77,17 @@ VisitAnswer VisitAnswer::refused(std::string text) {
   return answer;
 }
 
+VisitAnswer VisitAnswer::askName(bool taken) {
+  VisitAnswer answer;
+  answer.asking_ = true;
+  answer.taken_ = taken;
+  return answer;
+}
+
 std::string VisitAnswer::format() const {
+  if (asking_) {
+    return taken_ ? "name? taken\n" : "name?\n";
+  }
   if (isRefused()) {
     return "refused " + text_ + "\n";
   }
@@ -90,6 +101,12 @@ std::optional<VisitAnswer> VisitAnswer::parse(const std::string& line) {
     return std::nullopt;
   }
   const std::vector<std::string>& word = *found;
+  if (word[0] == "name?") {
+    if (word.size() == 1 || (word.size() == 2 && word[1] == "taken")) {
+      return askName(word.size() == 2);
+    }
+    return std::nullopt;
+  }
   if (word[0] == "refused") {
     if (word.size() < 2) {
       return std::nullopt;
@@ -106,4 +123,14 @@ std::optional<VisitAnswer> VisitAnswer::parse(const std::string& line) {
     return std::nullopt;
   }
   return placed(room, word[2], word[3], word[4] == "spectator");
+}
+
+std::string formatNameLine(const std::string& name) { return "name " + name + "\n"; }
+
+std::optional<std::string> parseNameLine(const std::string& line) {
+  const std::string verb = "name ";
+  if (line.compare(0, verb.size(), verb) != 0 || !boardNames::valid(line.substr(verb.size()))) {
+    return std::nullopt;
+  }
+  return line.substr(verb.size());
 }

@@ -1,9 +1,12 @@
 #ifndef QUAZOR_VISITREQUEST_H
 #define QUAZOR_VISITREQUEST_H
 
-// The lines between a visit and the arcade, one each way. A visit sends
+// The lines between a visit and the arcade. A visit sends
 // "quazor-arcade/1 visit FINGERPRINT TERM"; the arcade answers
-// "room N PATH TAG player", "room N PATH TAG spectator" or "refused TEXT". Both sides
+// "room N PATH TAG player", "room N PATH TAG spectator" or "refused TEXT". A key that
+// has no name yet is first answered "name?" instead: the visit asks its visitor and
+// sends "name NAME", which the arcade answers again, "name? taken" for a name that
+// another key has, until it answers with a room or a refusal. Both sides
 // parse exactly what the other formats and nothing else: a line from a stranger on the
 // socket is refused before any of it is used.
 
@@ -44,8 +47,12 @@ class VisitAnswer {
  public:
   static VisitAnswer placed(int room, std::string socket, std::string tag, bool spectator);
   static VisitAnswer refused(std::string text);
+  // The question for a name; taken when the last one sent is another key's.
+  static VisitAnswer askName(bool taken);
 
-  bool isRefused() const { return room_ == 0; }
+  bool isRefused() const { return room_ == 0 && !asking_; }
+  bool asksName() const { return asking_; }
+  bool wasTaken() const { return taken_; }
   int getRoom() const { return room_; }
   const std::string& getSocket() const { return socket_; }
   const std::string& getTag() const { return tag_; }
@@ -67,7 +74,14 @@ class VisitAnswer {
   std::string socket_;
   std::string tag_;
   bool spectator_ = false;
+  bool asking_ = false;
+  bool taken_ = false;
   std::string text_;
 };
+
+// A visit's name for its key, "name NAME", the name as the board's rules have it.
+std::string formatNameLine(const std::string& name);
+// The name of such a line without its line feed; nothing for any other line.
+std::optional<std::string> parseNameLine(const std::string& line);
 
 #endif

@@ -48,7 +48,14 @@ std::string seatNumber(Participant seat) { return Utility::getInstance().intToSt
 }  // namespace
 
 std::string RoomLines::ownSeat(const MenuControl& control, int terminal) {
-  if (const std::optional<Participant> seat = control.getArcade()->getSeats().seatOf(terminal)) {
+  const Seats& seats = control.getArcade()->getSeats();
+  const std::optional<Participant> seat = seats.seatOf(terminal);
+  // A visitor with a name is greeted by it.
+  const std::string name = seats.visitorName(terminal);
+  if (!name.empty()) {
+    return "hello " + name + (seat ? ", seat " + seatNumber(*seat) : ", you watch");
+  }
+  if (seat) {
     return "you: seat " + seatNumber(*seat);
   }
   return "you are watching";
@@ -56,9 +63,10 @@ std::string RoomLines::ownSeat(const MenuControl& control, int terminal) {
 
 std::string RoomLines::seatEntry(const MenuControl& control, Participant seat) {
   const ArcadeRules& rules = *control.getArcade();
-  const char* holder = "free";
-  if (rules.getSeats().getJoined(seat)) {
-    holder = "player";
+  std::string holder = "free";
+  if (const std::optional<int> joined = rules.getSeats().getJoined(seat)) {
+    const std::string name = rules.getSeats().visitorName(*joined);
+    holder = name.empty() ? "player" : name;
   } else if (control.getState() == GAME && rules.rodeComputer(seat)) {
     holder = "computer";
   }
@@ -82,7 +90,11 @@ void RoomLines::drawHeader(TextLayout& layout, const MenuControl& control, int l
   GraphicsManager& graphics = GraphicsManager::getInstance();
   const std::string pad = padded ? " " : "";
   // The own seat first: of all the room's lines, it is the one a terminal is about.
-  const int ownWidth = OWN_WIDTH + 2 * static_cast<int>(pad.size());
+  int ownWidth = OWN_WIDTH;
+  for (const int terminal : graphics.getTerminals()) {
+    ownWidth = std::max(ownWidth, TextLayout::widthOf(ownSeat(control, terminal)));
+  }
+  ownWidth += 2 * static_cast<int>(pad.size());
   if (const std::optional<int> shift =
           layout.reserveMoved({TextLayout::fromColumn(right - ownWidth, row, ownWidth)}, downward(spread))) {
     for (const int terminal : graphics.getTerminals()) {
@@ -102,12 +114,17 @@ void RoomLines::drawSeats(TextLayout& layout, const MenuControl& control, int ce
   GraphicsManager& graphics = GraphicsManager::getInstance();
   const Seats& seats = control.getArcade()->getSeats();
   const int pad = padded ? 1 : 0;
+  // Wider than usual where a name needs it.
+  int seatWidth = SEAT_WIDTH;
+  for (int i = 0; i < PARTICIPANT_COUNT; ++i) {
+    seatWidth = std::max(seatWidth, TextLayout::widthOf(seatEntry(control, static_cast<Participant>(i))));
+  }
   for (const int perRow : {4, 2, 1}) {
     if (oneRow && perRow < PARTICIPANT_COUNT) {
       return;
     }
     const int rows = PARTICIPANT_COUNT / perRow;
-    const int width = perRow * SEAT_WIDTH + (perRow - 1) * kSeatGap + 2 * pad;
+    const int width = perRow * seatWidth + (perRow - 1) * kSeatGap + 2 * pad;
     const int left = centre - width / 2;
     std::vector<TextSpan> spans;
     for (int r = 0; r < rows; ++r) {
@@ -123,11 +140,11 @@ void RoomLines::drawSeats(TextLayout& layout, const MenuControl& control, int ce
     }
     for (int i = 0; i < PARTICIPANT_COUNT; ++i) {
       const auto seat = static_cast<Participant>(i);
-      const Position at(left + pad + (i % perRow) * (SEAT_WIDTH + kSeatGap), row + *shift + i / perRow);
+      const Position at(left + pad + (i % perRow) * (seatWidth + kSeatGap), row + *shift + i / perRow);
       const int color = colors::PARTICIPANT_COLORS[i];
-      graphics.drawString(at, widened(seatEntry(control, seat), SEAT_WIDTH), ALIGN_LEFT, color);
+      graphics.drawString(at, widened(seatEntry(control, seat), seatWidth), ALIGN_LEFT, color);
       if (const std::optional<int> holder = seats.getJoined(seat)) {
-        graphics.drawStringOn(*holder, at, widened(seatNumber(seat) + " you", SEAT_WIDTH), ALIGN_LEFT, color);
+        graphics.drawStringOn(*holder, at, widened(seatNumber(seat) + " you", seatWidth), ALIGN_LEFT, color);
       }
     }
     return;

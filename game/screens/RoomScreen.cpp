@@ -11,6 +11,7 @@
 #include "Colors.h"
 #include "MenuControl.h"
 #include "RoomLines.h"
+#include "Seats.h"
 #include "TextLayout.h"
 
 using namespace brimstack;
@@ -37,11 +38,10 @@ struct ScoreRow {
 };
 
 std::vector<ScoreRow> scoreRows(const MenuControl& control) {
-  const Utility& utility = Utility::getInstance();
   std::vector<ScoreRow> rows;
   for (int i = 0; i < PARTICIPANT_COUNT; ++i) {
-    rows.push_back({"Seat " + utility.intToString(i + 1), control.getScore().getWins(static_cast<Participant>(i)),
-                    colors::PARTICIPANT_COLORS[i]});
+    rows.push_back({control.getArcade()->getSeats().roomSeatName(static_cast<Participant>(i)),
+                    control.getScore().getWins(static_cast<Participant>(i)), colors::PARTICIPANT_COLORS[i]});
   }
   rows.push_back({"Draws", control.getScore().getDraws(), colors::WHITE});
   return rows;
@@ -52,8 +52,12 @@ std::string bannerOf(const MenuControl& control) {
   if (!winner) {
     return kDraw;
   }
-  const std::string seat = "Seat " + Utility::getInstance().intToString(static_cast<int>(*winner) + 1) + " WINS!";
-  return control.getArcade()->rodeComputer(*winner) ? seat + " (computer)" : seat;
+  const ArcadeRules& rules = *control.getArcade();
+  if (rules.rodeComputer(*winner)) {
+    return "Seat " + Utility::getInstance().intToString(static_cast<int>(*winner) + 1) + " WINS! (computer)";
+  }
+  // The player's name where the arcade gave one, else the seat's.
+  return rules.getSeats().roomSeatName(*winner) + " WINS!";
 }
 
 // The score in one column or, where that finds no room, in two side by side; left out
@@ -62,10 +66,12 @@ void drawScore(TextLayout& layout, const MenuControl& control, int top) {
   const std::vector<ScoreRow> rows = scoreRows(control);
   const Utility& utility = Utility::getInstance();
   int digits = 1;
+  int nameWidth = kScoreNameWidth;
   for (const ScoreRow& row : rows) {
     digits = std::max(digits, TextLayout::widthOf(utility.intToString(row.count)));
+    nameWidth = std::max(nameWidth, TextLayout::widthOf(row.name));
   }
-  const int width = kScoreNameWidth + TextLayout::widthOf(kScoreGap) + digits;
+  const int width = nameWidth + TextLayout::widthOf(kScoreGap) + digits;
   const int w = control.getScreenWidth();
   const int gap = TextLayout::widthOf(kScoreGap);
   std::vector<TextSpan> oneColumn;
@@ -102,11 +108,63 @@ void drawNear(TextLayout& layout, int centre, int row, int distance, const std::
   }
 }
 
+constexpr const char* kTopHeading = "TOP 10";
+constexpr const char* kBoardAway = "the board is away: this match may be recorded later";
+constexpr const char* kBoardAwayShort = "the board is away";
+
+// Each terminal's own rank on the board ("your rank: 3"), "no rank yet" before its first
+// match, and nothing for a visitor without a name.
+std::string rankLine(const Seats& seats, int terminal) {
+  if (seats.visitorName(terminal).empty()) {
+    return "";
+  }
+  const int rank = seats.rankOf(terminal);
+  return rank > 0 ? "your rank: " + std::to_string(rank) : "no rank yet";
+}
+
+// The board's top in a column at the left, with each terminal's own rank below it, where
+// the room's other lines leave it room; left out where they do not.
+void drawBoard(TextLayout& layout, const MenuControl& control, int top) {
+  const Seats& seats = control.getArcade()->getSeats();
+  const std::vector<std::string>& best = seats.getTop();
+  GraphicsManager& graphics = GraphicsManager::getInstance();
+  if (!best.empty()) {
+    int width = TextLayout::widthOf(kTopHeading);
+    for (const std::string& line : best) {
+      width = std::max(width, TextLayout::widthOf(line));
+    }
+    for (const int terminal : graphics.getTerminals()) {
+      width = std::max(width, TextLayout::widthOf(rankLine(seats, terminal)));
+    }
+    const int rows = static_cast<int>(best.size()) + 2;
+    std::vector<TextSpan> spans;
+    for (int i = 0; i < rows; ++i) {
+      spans.push_back(TextLayout::fromColumn(1, top + i, width));
+    }
+    if (const std::optional<int> shift = layout.reserveMoved(spans, TextLayout::nearest(2, 1))) {
+      graphics.drawString(Position(1, top + *shift), kTopHeading, ALIGN_LEFT, colors::WHITE);
+      for (std::size_t i = 0; i < best.size(); ++i) {
+        graphics.drawString(Position(1, top + *shift + 1 + static_cast<int>(i)), best[i], ALIGN_LEFT, colors::WHITE);
+      }
+      for (const int terminal : graphics.getTerminals()) {
+        graphics.drawStringOn(terminal, Position(1, top + *shift + rows - 1), rankLine(seats, terminal), ALIGN_LEFT,
+                              colors::WHITE);
+      }
+    }
+  }
+  if (seats.isBoardAway()) {
+    const int w = control.getScreenWidth();
+    const char* away = TextLayout::widthOf(kBoardAway) <= w ? kBoardAway : kBoardAwayShort;
+    drawNear(layout, w / 2, control.getScreenHeight() - 3, 2, away, colors::WHITE);
+  }
+}
+
 }  // namespace
 
 // The countdown (or the wait) comes first, as a prompt does on the other screens; then
 // each terminal's own seat and the room's number, the result, the seats, the score, the
-// keys, and last "GAME OVER" and the hint for Space, each moved a little or left out
+// keys, "GAME OVER" and the hint for Space, and last the board's top, each visitor's own
+// rank and whether the board is away, each moved a little or left out
 // where a small terminal has no room for it.
 void RoomScreen::draw(const MenuControl& control) const {
   const ArcadeRules& rules = *control.getArcade();
@@ -143,4 +201,6 @@ void RoomScreen::draw(const MenuControl& control) const {
       }
     }
   }
+  // Last: where the room has no space left, its own lines come first.
+  drawBoard(layout, control, 4);
 }

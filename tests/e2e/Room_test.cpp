@@ -419,7 +419,8 @@ TEST_F(Room, TakesFourPlayersAndEightWatchers) {
     join(80, 24, true, "v" + std::to_string(++tag));
   }
   join(80, 24, true, "v" + std::to_string(++tag), brimstack::TERMINAL_REPLY_FULL);
-  // The refusal is answered first and logged after it.
+  // The refusal's log line is written as the answer goes out: it may be whole a moment
+  // after the answer has come.
   EXPECT_TRUE(until([&] { return contains(log(), "every seat is taken"); })) << log();
   EXPECT_TRUE(until([&] { return contains(log(), "every spectator's place is taken"); })) << log();
 }

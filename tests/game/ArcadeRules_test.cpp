@@ -70,11 +70,11 @@ class Room : public MatchControl {
 
   // A terminal joins as a player, or to watch; the join is read without a step event,
   // so no countdown moves meanwhile.
-  Visitor& join(int columns, int rows, bool spectator = false) {
+  Visitor& join(int columns, int rows, bool spectator = false, const std::string& tag = "") {
     visitors_.push_back(std::make_unique<Visitor>(columns, rows));
     Visitor& visitor = *visitors_.back();
     visitor.terminal =
-        GraphicsManager::getInstance().addTerminal(visitor.pty.slave(), "xterm-256color", -1, spectator);
+        GraphicsManager::getInstance().addTerminal(visitor.pty.slave(), "xterm-256color", -1, spectator, tag);
     EXPECT_GT(visitor.terminal, 0);
     // The input manager delivers the join at its next read.
     InputManager::getInstance().getInput();
@@ -150,6 +150,14 @@ bool shows(const ScreenModel& screen, const std::string& text) {
     }
   }
   return false;
+}
+
+std::string textOf(const ScreenModel& screen) {
+  std::string text;
+  for (int y = 0; y < screen.rows(); ++y) {
+    text += screen.line(y) + "\n";
+  }
+  return text;
 }
 
 // The text centred on a row of 80 columns, as the game centres it.
@@ -682,6 +690,114 @@ TEST_F(Room, TheScoreCountsEachSeatsWinsAndTheDrawsOverSeveralMatches) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(player.screen.line(9 + i).substr(35, 10), rows[i]);
   }
+}
+
+// Visitors the arcade named are called so in the seats, the score, the banner and their
+// own greeting; a visitor without a name keeps the seat's. Each finished match leaves
+// its line for the arcade with every seated visitor's outcome, by tag.
+TEST_F(Room, NamedVisitorsAreCalledByTheirNamesAndEachMatchLeavesItsLine) {
+  open();
+  seats_->setName("v1", "alice");
+  seats_->setName("v2", "Bartholomew1");
+  Visitor& alice = join(80, 24, false, "v1");
+  Visitor& bart = join(80, 24, false, "v2");
+  Visitor& plain = join(80, 24, false, "v3");
+  tick();
+  show();
+  EXPECT_TRUE(shows(alice.screen, "hello alice, seat 1")) << textOf(alice.screen);
+  EXPECT_TRUE(shows(bart.screen, "hello Bartholomew1, seat 2")) << textOf(bart.screen);
+  EXPECT_TRUE(shows(plain.screen, "you: seat 3")) << textOf(plain.screen);
+  // The seats widen for the longest name: twelve letters stand whole.
+  EXPECT_TRUE(shows(plain.screen, "1 alice")) << textOf(plain.screen);
+  EXPECT_TRUE(shows(plain.screen, "2 Bartholomew1")) << textOf(plain.screen);
+  EXPECT_TRUE(shows(alice.screen, "3 player")) << textOf(alice.screen);
+
+  struct Result {
+    std::vector<Participant> crashing;
+    const char* banner;
+    const char* line;
+  };
+  const Result results[] = {
+      {{Participant::PLAYER2, Participant::BOT1, Participant::BOT2}, "alice WINS!",
+       "match v1=win v2=loss v3=loss"},
+      {{Participant::PLAYER1, Participant::BOT1, Participant::BOT2}, "Bartholomew1 WINS!",
+       "match v1=loss v2=win v3=loss"},
+      {{Participant::PLAYER1, Participant::PLAYER2, Participant::BOT1, Participant::BOT2}, "DRAW",
+       "match v1=draw v2=draw v3=draw"},
+      {{Participant::PLAYER1, Participant::PLAYER2, Participant::BOT2}, "Seat 3 WINS!",
+       "match v1=loss v2=loss v3=win"},
+  };
+  for (const Result& result : results) {
+    SCOPED_TRACE(result.banner);
+    toNextMatch();
+    for (Visitor* v : {&alice, &bart, &plain}) {
+      type(*v, "x");
+    }
+    tick();
+    endMatch(result.crashing);
+    tick();
+    show();
+    EXPECT_TRUE(shows(alice.screen, result.banner)) << textOf(alice.screen);
+    EXPECT_EQ(seats_->takeFinishedMatches(), std::vector<std::string>{result.line});
+  }
+  // The score's rows carry the names, as wide as the longest.
+  EXPECT_TRUE(shows(alice.screen, "alice          1")) << textOf(alice.screen);
+  EXPECT_TRUE(shows(alice.screen, "Bartholomew1   1")) << textOf(alice.screen);
+  EXPECT_TRUE(shows(alice.screen, "Seat 3         1")) << textOf(alice.screen);
+}
+
+// A computer bike keeps its seat's name, and a match with no visitor seated at its end
+// leaves no line: there is nothing to record.
+TEST_F(Room, AComputerWinKeepsItsNameAndAMatchWithoutVisitorsLeavesNoLine) {
+  open();
+  seats_->setName("v1", "alice");
+  Visitor& alice = join(80, 24, false, "v1");
+  Visitor& watcher = join(80, 24, true, "v2");
+  toNextMatch();
+  type(alice, "x");
+  tick();
+  endMatch({Participant::PLAYER1, Participant::BOT1, Participant::BOT2});
+  tick();
+  show();
+  EXPECT_TRUE(shows(watcher.screen, "Seat 2 WINS! (computer)")) << textOf(watcher.screen);
+  EXPECT_EQ(seats_->takeFinishedMatches(), std::vector<std::string>{"match v1=loss"});
+  toNextMatch();
+  tick();
+  // She leaves in the middle of the match: it ends with nobody of the arcade seated.
+  GraphicsManager::getInstance().removeTerminal(alice.terminal);
+  InputManager::getInstance().getInput();
+  tick();
+  // Her bike went with her; the computer bikes finish the match.
+  endMatch({Participant::PLAYER2, Participant::BOT1});
+  EXPECT_TRUE(seats_->takeFinishedMatches().empty());
+}
+
+// The board's top and each visitor's own rank stand on the countdown and the game-over
+// screens as the arcade last told them, and a line says when the board is away.
+TEST_F(Room, TheCountdownShowsTheBoardsTopEachVisitorsRankAndThatTheBoardIsAway) {
+  open();
+  seats_->setName("v1", "alice");
+  seats_->setName("v2", "bob");
+  seats_->setTop({"1 bob 7", "2 alice 3"});
+  seats_->setRank("v1", 2);
+  Visitor& alice = join(80, 24, false, "v1");
+  Visitor& bob = join(80, 24, false, "v2");
+  Visitor& plain = join(80, 24, false, "v3");
+  tick();
+  show();
+  for (const Visitor* v : {&alice, &bob, &plain}) {
+    EXPECT_TRUE(shows(v->screen, "TOP 10")) << textOf(v->screen);
+    EXPECT_TRUE(shows(v->screen, "1 bob 7")) << textOf(v->screen);
+    EXPECT_TRUE(shows(v->screen, "2 alice 3")) << textOf(v->screen);
+    EXPECT_FALSE(shows(v->screen, "the board is away")) << textOf(v->screen);
+  }
+  EXPECT_TRUE(shows(alice.screen, "your rank: 2")) << textOf(alice.screen);
+  EXPECT_TRUE(shows(bob.screen, "no rank yet")) << textOf(bob.screen);
+  EXPECT_FALSE(shows(plain.screen, "rank")) << "a visitor without a name has no rank";
+  seats_->setBoardAway(true);
+  tick();
+  show();
+  EXPECT_TRUE(shows(alice.screen, "the board is away: this match may be recorded later")) << textOf(alice.screen);
 }
 
 // A room pauses for nobody: a seated window made smaller than the match under it is told

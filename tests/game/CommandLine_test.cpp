@@ -73,6 +73,8 @@ TEST(CommandLine, TakesABoardUrlWithTheBoardsCommands) {
       {{"--board-url", url, "--board"}, Mode::BOARD, {}},
       {{"--forget", "alice", "--board-url", url}, Mode::FORGET, {"alice"}},
       {{"--board-url", url, "--forget", "alice"}, Mode::FORGET, {"alice"}},
+      {{"--serve", "--board-url", url}, Mode::SERVE, {"8"}},
+      {{"--serve", "--board-url", url, "--rooms", "3"}, Mode::SERVE, {"3"}},
       {{"--help", "--board-url", url}, Mode::HELP, {}},
   };
   for (const Accepted& c : cases) {
@@ -133,8 +135,8 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
       {{"--board", "--board-url", "host=db dbname=board"}, url},
       {{"--board", "--board-url", "postgresql://a", "--board-url", "postgresql://b"},
        "--board-url is given twice; see quazor --help"},
-      {{"--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
-      {{"--host", "--board-url", "postgresql://a"}, "--board-url goes with --board or --forget; see quazor --help"},
+      {{"--board-url", "postgresql://a"}, "--board-url goes with --serve, --board or --forget; see quazor --help"},
+      {{"--host", "--board-url", "postgresql://a"}, "--board-url goes with --serve, --board or --forget; see quazor --help"},
       {{"--board", "--host"}, "--board takes no other argument; see quazor --help"},
       {{"--sshd-config"}, sshdConfig},
       {{"--sshd-config", "quazor", "more"}, sshdConfig},

@@ -16,6 +16,7 @@
 #include <brimstack/GameManager.h>
 #include "Drain.h"
 #include "Harness.h"
+#include "Seats.h"
 
 using namespace brimstack;
 
@@ -95,6 +96,57 @@ TEST_F(RoomLinkTest, TakesWholeLinesOnlyAndPassesOverThoseItDoesNotKnow) {
   EXPECT_FALSE(link_->atEnd());
   EXPECT_EQ(link_->getFailure(), nullptr);
   EXPECT_EQ(drain(out_[0]), "") << "the link answered what it does not know";
+}
+
+// The arcade's lines about the board reach the room's seats; a line that breaks their
+// form is passed over and changes nothing.
+TEST_F(RoomLinkTest, TheBoardsLinesReachTheSeatsAndMalformedOnesChangeNothing) {
+  auto* const seats = new Seats(Seats::Kind::ROOM);
+  link_->reportMovesOf(seats);
+  say("name v1 alice\nname v2 Bob_2\nrank v1 3\ntop 1:Bob_2:7 2:alice:3\nboard away\n");
+  link_->poll();
+  EXPECT_EQ(link_->ignoredLines(), 0);
+  EXPECT_EQ(seats->nameOfTag("v1"), "alice");
+  EXPECT_EQ(seats->nameOfTag("v2"), "Bob_2");
+  EXPECT_EQ(seats->rankOfTag("v1"), 3);
+  EXPECT_EQ(seats->rankOfTag("v2"), 0) << "no rank told";
+  EXPECT_EQ(seats->getTop(), (std::vector<std::string>{"1 Bob_2 7", "2 alice 3"}));
+  EXPECT_TRUE(seats->isBoardAway());
+  std::string top11 = "top";
+  for (int i = 1; i <= 11; ++i) {
+    top11 += " " + std::to_string(i) + ":n" + std::to_string(i) + ":1";
+  }
+  const std::string malformed[] = {
+      "name v3 al!ce", "name v/3 carol", "name v3", "name v3 carol more", "name v3 abcdefghijklm",
+      "rank v1 x",     "rank v1 -1",     "rank v1",  "top 1:alice",        "top 1:al ice:3",
+      "top 1:alice:x", "top x:alice:3",  top11,      "board gone",         "board away now",
+  };
+  int ignored = 0;
+  for (const std::string& line : malformed) {
+    SCOPED_TRACE(line);
+    say(line + "\n");
+    link_->poll();
+    EXPECT_EQ(link_->ignoredLines(), ++ignored);
+  }
+  EXPECT_EQ(seats->nameOfTag("v3"), "");
+  EXPECT_EQ(seats->rankOfTag("v1"), 3);
+  EXPECT_EQ(seats->getTop(), (std::vector<std::string>{"1 Bob_2 7", "2 alice 3"}));
+  say("board back\ntop\n");
+  link_->poll();
+  EXPECT_FALSE(seats->isBoardAway());
+  EXPECT_TRUE(seats->getTop().empty()) << "an empty board has an empty top";
+}
+
+// A finished match goes out as its line in the step after the rules kept it.
+TEST_F(RoomLinkTest, AFinishedMatchGoesToTheArcadeInTheNextStep) {
+  auto* const seats = new Seats(Seats::Kind::ROOM);
+  link_->reportMovesOf(seats);
+  seats->finishMatch("match v1=win v2=loss");
+  seats->finishMatch("match v1=draw v2=draw");
+  new StepCounter;
+  GameManager::getInstance().run(1);
+  EXPECT_EQ(drain(out_[0]), "match v1=win v2=loss\nmatch v1=draw v2=draw\n");
+  EXPECT_TRUE(seats->takeFinishedMatches().empty());
 }
 
 TEST_F(RoomLinkTest, TheEndOfItsInputEndsTheGameInThatStep) {

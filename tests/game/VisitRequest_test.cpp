@@ -77,6 +77,8 @@ TEST(VisitAnswer, ParsesExactlyWhatItFormats) {
       VisitAnswer::placed(1, "/run/user/1000/quazor/room-1", "v1", false),
       VisitAnswer::placed(64, "/home/arcade/.local/state/quazor/run/room-64", "v12345", true),
       VisitAnswer::refused("every place in the arcade is taken"),
+      VisitAnswer::askName(false),
+      VisitAnswer::askName(true),
   };
   for (const VisitAnswer& answer : answers) {
     const std::string line = answer.format();
@@ -90,10 +92,33 @@ TEST(VisitAnswer, ParsesExactlyWhatItFormats) {
     EXPECT_EQ(parsed->getTag(), answer.getTag());
     EXPECT_EQ(parsed->isSpectator(), answer.isSpectator());
     EXPECT_EQ(parsed->getText(), answer.getText());
+    EXPECT_EQ(parsed->asksName(), answer.asksName());
+    EXPECT_EQ(parsed->wasTaken(), answer.wasTaken());
   }
   EXPECT_EQ(answers[0].format(), "room 1 /run/user/1000/quazor/room-1 v1 player\n");
   EXPECT_EQ(answers[1].format(), "room 64 /home/arcade/.local/state/quazor/run/room-64 v12345 spectator\n");
   EXPECT_EQ(answers[2].format(), "refused every place in the arcade is taken\n");
+  EXPECT_EQ(answers[3].format(), "name?\n");
+  EXPECT_EQ(answers[4].format(), "name? taken\n");
+  // A question is neither a place nor a refusal.
+  EXPECT_FALSE(answers[3].isRefused());
+  EXPECT_EQ(answers[3].getRoom(), 0);
+}
+
+// A visit's name for its key goes to the arcade only as the board's rules have it.
+TEST(VisitAnswer, ANameLineCarriesExactlyANameOfTheRules) {
+  EXPECT_EQ(formatNameLine("alice"), "name alice\n");
+  EXPECT_EQ(parseNameLine("name alice"), std::optional<std::string>("alice"));
+  EXPECT_EQ(parseNameLine("name Bob_2-x"), std::optional<std::string>("Bob_2-x"));
+  EXPECT_EQ(parseNameLine("name abcdefghijkl"), std::optional<std::string>("abcdefghijkl"));
+  const char* const refused[] = {
+      "", "name", "name ", "name  alice", "name alice ", "name abcdefghijklm", "name al ice", "name al!ce",
+      "Name alice", "name al\x1bice", "name alice\r",
+  };
+  for (const char* line : refused) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(parseNameLine(line));
+  }
 }
 
 TEST(VisitAnswer, RefusesEveryOtherLine) {
@@ -115,6 +140,10 @@ TEST(VisitAnswer, RefusesEveryOtherLine) {
       "room 1 /run/room-1 v/1 player",
       "room 1 /run/room-1 v1 watcher",
       "Room 1 /run/room-1 v1 player",
+      "name?  taken",
+      "name? free",
+      "name? taken taken",
+      "name",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);

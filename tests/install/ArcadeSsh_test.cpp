@@ -422,6 +422,12 @@ TEST_F(ArcadeSsh, AFreshKeysLoginReachesTheArcade) {
   visitor.start("TERM=xterm-256color " + ssh(key, "-tt -o ControlMaster=yes " + control) + " touch " +
                     shellQuote(marker_),
                 keys_);
+  // A fresh key is asked for a name first, through the login's own terminal, and the
+  // room greets it by that name.
+  ASSERT_TRUE(visitor.tmux().waitFor("Your name:", installed::kWait)) << visitor.tmux().screen() << sshd_->log();
+  visitor.tmux().type("visitor");
+  visitor.tmux().keys({"Enter"});
+  EXPECT_TRUE(visitor.tmux().waitFor("hello visitor, seat 1", installed::kWait)) << visitor.tmux().screen();
   EXPECT_TRUE(visitor.tmux().waitFor("SPACE", installed::kWait)) << visitor.tmux().screen() << sshd_->log();
   const std::string fingerprint = fingerprintOf(key + ".pub");
   EXPECT_TRUE(until([&] { return readFile(arcadeLog).find("visit v1 of " + fingerprint + " (process ") != std::string::npos; }))
