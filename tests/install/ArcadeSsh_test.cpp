@@ -372,25 +372,31 @@ class ServedArcade {
     const std::string pid = readFile(pidFile);
     pid_ = pid.empty() ? 0 : std::stoi(pid);
   }
-  ~ServedArcade() {
+  ~ServedArcade() { end(); }
+  ServedArcade(const ServedArcade&) = delete;
+  ServedArcade& operator=(const ServedArcade&) = delete;
+  int pid() const { return pid_; }
+
+  // SIGTERM, as a service manager ends it; whether it ended in time.
+  bool end() {
     if (pid_ <= 0) {
-      return;
+      return true;
     }
     kill(pid_, SIGTERM);
     // The arcade ends once its rooms have: gone once /proc has it no more, or only as a
     // zombie, which this process reaps when it is its parent (a subreaper's orphan).
-    for (int i = 0; i < installed::kWait / 20 && fs::exists("/proc/" + std::to_string(pid_)); ++i) {
-      const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
-      if (stat.find(") Z ") != std::string::npos) {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    for (int i = 0; i < installed::kWait / 20 && fs::exists(proc); ++i) {
+      if (readFile(proc + "/stat").find(") Z ") != std::string::npos) {
         waitpid(pid_, nullptr, WNOHANG);
         break;
       }
       usleep(20000);
     }
+    const bool ended = !fs::exists(proc) || readFile(proc + "/stat").find(") Z ") != std::string::npos;
+    pid_ = 0;
+    return ended;
   }
-  ServedArcade(const ServedArcade&) = delete;
-  ServedArcade& operator=(const ServedArcade&) = delete;
-  int pid() const { return pid_; }
 
  private:
   int pid_ = 0;
@@ -441,6 +447,227 @@ TEST_F(ArcadeSsh, AFreshKeysLoginReachesTheArcade) {
   EXPECT_TRUE(until([&] { return readFile(arcadeLog).find("visit v1 left room 1") != std::string::npos; }))
       << readFile(arcadeLog);
   EXPECT_FALSE(fs::exists(marker_)) << "the visitor's own command ran";
+}
+
+bool waitUntil(const std::function<bool()>& done, int milliseconds = installed::kWait) {
+  for (int i = 0; i < milliseconds / 20; ++i) {
+    if (done()) {
+      return true;
+    }
+    usleep(20000);
+  }
+  return done();
+}
+
+// A visitor's terminal of 80 x 24: ssh -tt with the key in a tmux pane, asking for a
+// command of its own that must never run. The pane notes its modes before and after,
+// ssh's status and its standard error, then waits as a login shell would.
+class Visitor {
+ public:
+  Visitor(const std::string& sshCommand, const std::string& files) : files_(files), tmux_(80, 24) {
+    const std::string quoted = shellQuote(files);
+    const std::string script = "stty -a > " + quoted + ".before; " + sshCommand + " 2> " + quoted + ".err; echo $? > " +
+                               quoted + ".status; stty -a > " + quoted + ".after; echo visit over; read -r line";
+    tmux_.start("/bin/sh -c " + shellQuote(script), "/", "xterm-256color");
+  }
+  e2e::Tmux& tmux() { return tmux_; }
+  std::string screen() { return tmux_.screen(); }
+  std::string file(const char* what) const { return readFile(files_ + "." + what); }
+  // ssh's exit status, -1 while it runs.
+  int status() const {
+    const std::string status = file("status");
+    return status.empty() ? -1 : std::atoi(status.c_str());
+  }
+  bool waitForStatus() {
+    return waitUntil([&] { return status() >= 0; });
+  }
+
+ private:
+  std::string files_;
+  e2e::Tmux tmux_;
+};
+
+// How many times the visitor's screen changed while the work went on, read after each
+// piece of it; work returns true once it is done.
+int changesWhile(Visitor& visitor, const std::function<bool()>& work) {
+  std::string last = visitor.screen();
+  int changes = 0;
+  for (bool done = false; !done;) {
+    done = work();
+    const std::string now = visitor.screen();
+    changes += now != last ? 1 : 0;
+    last = now;
+  }
+  return changes;
+}
+
+// The arcade played end to end through the server: fresh keys' ssh -tt clients at
+// 80 x 24 in the rooms of the arcade their user serves, one arcade and one server for
+// the whole story, each step waiting on what the arcade's log, the rooms' logs or the
+// screens show. Five keys: four share room 1 and the fifth gets room 2; a match starts
+// by itself; p pauses nothing; garbage and a stream of Escapes from one visitor leave
+// the others' screens moving; q leaves and the next visitor takes the free seat; a key
+// visits twice at most, and its third visit's refusal is one line; idle players are
+// moved to watching, and the arcade hears of it; no visitor's own command runs; and
+// SIGTERM gives every terminal back whole with "quazor: the arcade has closed".
+TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
+  ServedArcade arcade(prefix_ + "/" + installed::kCommand, uid_, home_, runtime_);
+  ASSERT_GT(arcade.pid(), 0);
+  const std::string state = home_ + "/.local/state/quazor";
+  const auto arcadeLog = [&] { return readFile(state + "/arcade.log"); };
+  // A room's log from its start: the room moves it to brimstack.log.1 at 4M.
+  const auto roomLog = [&](int room) {
+    const std::string log = state + "/rooms/" + std::to_string(room) + "/brimstack.log";
+    return readFile(log + ".1") + readFile(log);
+  };
+  const auto logged = [&](const std::function<std::string()>& log, const std::string& text) {
+    return waitUntil([&] { return log().find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(runtime_ + "/quazor/arcade"); })) << arcadeLog();
+
+  const std::string files = makeTempDir("quazor-arcade-visits");
+  std::vector<std::string> keys;
+  std::vector<std::unique_ptr<Visitor>> visitors;
+  const auto visitWith = [&](const std::string& key) -> Visitor& {
+    const std::string name = files + "/visit" + std::to_string(visitors.size() + 1);
+    visitors.push_back(std::make_unique<Visitor>(ssh(key, "-tt") + " touch " + shellQuote(marker_), name));
+    return *visitors.back();
+  };
+  // The arcade's line for the visit with the tag, once it came.
+  const auto placing = [&](int tag) {
+    const std::string mark = " visit v" + std::to_string(tag) + " of ";
+    if (!logged(arcadeLog, mark)) {
+      return std::string();
+    }
+    const std::string log = arcadeLog();
+    const size_t at = log.find(mark);
+    return log.substr(at + 1, log.find('\n', at) - at - 1);
+  };
+
+  // Five fresh keys, one after the other: four seats of room 1, then room 2.
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    keys.push_back(makeKey(keys_, "key" + std::to_string(i)));
+    Visitor& visitor = visitWith(keys.back());
+    const int room = i <= 4 ? 1 : 2;
+    const std::string line = placing(i);
+    EXPECT_EQ(line.rfind("visit v" + std::to_string(i) + " of " + fingerprintOf(keys.back() + ".pub") + " (process ",
+                         0),
+              0U)
+        << arcadeLog() << visitor.file("err");
+    EXPECT_NE(line.find(", TERM xterm-256color) plays in room " + std::to_string(room)), std::string::npos) << line;
+    EXPECT_TRUE(visitor.tmux().waitFor("Room " + std::to_string(room), installed::kWait)) << visitor.screen();
+    EXPECT_TRUE(visitor.tmux().waitFor("you: seat ", installed::kWait)) << visitor.screen();
+  }
+  ASSERT_EQ(visitors.size(), 5U);
+  EXPECT_NE(arcadeLog().find(" room 2 starts (process "), std::string::npos) << arcadeLog();
+  EXPECT_EQ(arcadeLog().find(" room 3 starts"), std::string::npos) << arcadeLog();
+
+  // Nobody pressed anything, and room 1's match starts by itself after its countdown.
+  EXPECT_TRUE(visitors[1]->tmux().waitFor("the match starts in ", installed::kWait)) << visitors[1]->screen();
+  ASSERT_TRUE(logged([&] { return roomLog(1); }, "Room 1: a match starts, players in 4 of its seats")) << roomLog(1);
+
+  // p from a seated player pauses nothing: the room logs no pause and the other
+  // players' screens go on changing. Then garbage and a long stream of Escapes, whole
+  // and cut-off sequences among them, from the same visitor.
+  Visitor& noisy = *visitors[0];
+  noisy.tmux().type("p");
+  noisy.tmux().keys({"p", "P"});
+  std::string garbage;
+  for (int i = 0; i < 200; ++i) {
+    garbage += std::string("\033") + (i % 3 == 0 ? "[" : i % 3 == 1 ? "[1;" : "O") + static_cast<char>('A' + i % 40);
+    garbage += std::string(20, '\033') + "\x01\x7f\xc3\x28\xff" + std::to_string(i);
+  }
+  // Room 1 plays on meanwhile: the match ends, the next one counts down and starts, and
+  // the second visitor's screen goes on changing, second by second at least.
+  const std::string matchStarts = "Room 1: a match starts";
+  const int matches = e2e::countOf(roomLog(1), matchStarts);
+  size_t sent = 0;
+  const int changes = changesWhile(*visitors[1], [&] {
+    noisy.tmux().type(garbage.substr((sent++ % 4) * (garbage.size() / 4), garbage.size() / 4));
+    return e2e::countOf(roomLog(1), matchStarts) > matches || sent > 2000;
+  });
+  EXPECT_LE(sent, 2000U) << "no next match in room 1" << roomLog(1).substr(0, 4000);
+  EXPECT_GE(changes, 5) << visitors[1]->screen();
+  EXPECT_EQ(roomLog(1).find("MenuControl::pause"), std::string::npos) << roomLog(1);
+  EXPECT_EQ(roomLog(1).find(" left the match"), std::string::npos) << roomLog(1);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(visitors[i]->status(), -1) << i << visitors[i]->screen() << visitors[i]->file("err");
+    EXPECT_NE(visitors[i]->screen().find("Room 1"), std::string::npos) << i << visitors[i]->screen();
+  }
+
+  // q leaves: the fourth visitor's ssh ends well, and a sixth key takes its seat in
+  // room 1, the room with the most players that has a free one.
+  visitors[3]->tmux().keys({"q"});
+  ASSERT_TRUE(visitors[3]->waitForStatus()) << visitors[3]->screen();
+  EXPECT_EQ(visitors[3]->status(), 0) << visitors[3]->file("err");
+  EXPECT_TRUE(logged(arcadeLog, " visit v4 left room 1\n")) << arcadeLog();
+  keys.push_back(makeKey(keys_, "key6"));
+  Visitor& sixth = visitWith(keys.back());
+  EXPECT_NE(placing(6).find(") plays in room 1"), std::string::npos) << arcadeLog();
+  EXPECT_TRUE(sixth.tmux().waitFor("Room 1", installed::kWait)) << sixth.screen();
+
+  // The fifth key visits a second time; its third visit at once is refused in one line,
+  // before any room hears of it.
+  Visitor& again = visitWith(keys[4]);
+  EXPECT_NE(placing(7).find("visit v7 of " + fingerprintOf(keys[4] + ".pub")), std::string::npos) << arcadeLog();
+  EXPECT_TRUE(again.tmux().waitFor("Room ", installed::kWait)) << again.screen();
+  const Result third =
+      installed::run("TERM=xterm-256color timeout 60 " + ssh(keys[4], "-tt") + " touch " + shellQuote(marker_));
+  EXPECT_EQ(third.status, 1) << third.err;
+  EXPECT_EQ(third.out, "quazor: this key is already in the arcade twice\r\n");
+  EXPECT_TRUE(logged(arcadeLog, "): this key is already in the arcade twice")) << arcadeLog();
+  EXPECT_EQ(arcadeLog().find(" visit v8 "), std::string::npos) << arcadeLog();
+
+  // The players of room 1 who pressed nothing, and the fifth key's first visit alone in
+  // room 2, watch after two whole matches; each room tells the arcade, which frees the
+  // seat. The noisy visitor pressed keys and keeps its seat.
+  for (const auto& idle : {std::make_pair(2, 1), std::make_pair(3, 1), std::make_pair(5, 2), std::make_pair(7, 2)}) {
+    SCOPED_TRACE(idle.first);
+    const std::string tag = "v" + std::to_string(idle.first);
+    const std::string room = std::to_string(idle.second);
+    const auto moved = [&] {
+      const std::string log = roomLog(idle.second);
+      const size_t at = log.find("RoomLink::watching()");
+      return at != std::string::npos && log.find("\twatching " + tag + "\n", at) != std::string::npos;
+    };
+    EXPECT_TRUE(waitUntil(moved)) << roomLog(idle.second).substr(0, 4000);
+    EXPECT_TRUE(logged(arcadeLog, " visit " + tag + " watches room " + room + " now: its seat is free\n"))
+        << arcadeLog();
+    EXPECT_TRUE(visitors[idle.first - 1]->tmux().waitFor("you are watching", installed::kWait))
+        << visitors[idle.first - 1]->screen();
+    if (idle.first == 3) {
+      // The noisy visitor's keys came: it keeps its seat for a match more.
+      EXPECT_EQ(arcadeLog().find(" visit v1 watches"), std::string::npos) << arcadeLog();
+      EXPECT_NE(noisy.screen().find("you: seat "), std::string::npos) << noisy.screen();
+    }
+  }
+
+  // SIGTERM ends the arcade once its rooms have given every terminal back: ssh ends
+  // well, the pane is on its main screen with its cursor and its modes as before.
+  ASSERT_TRUE(arcade.end()) << arcadeLog();
+  EXPECT_FALSE(fs::exists(runtime_ + "/quazor/arcade"));
+  const std::vector<std::string> lines = installed::linesOf(arcadeLog());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" the arcade has closed"), std::string::npos) << arcadeLog();
+  for (size_t i = 0; i < visitors.size(); ++i) {
+    if (i == 3) {
+      continue;  // left with q
+    }
+    SCOPED_TRACE(i + 1);
+    Visitor& visitor = *visitors[i];
+    EXPECT_TRUE(visitor.tmux().waitFor("visit over", installed::kWait)) << visitor.screen();
+    EXPECT_EQ(visitor.status(), 0) << visitor.file("err");
+    EXPECT_NE(visitor.screen().find("quazor: the arcade has closed"), std::string::npos) << visitor.screen();
+    EXPECT_EQ(visitor.file("after"), visitor.file("before"));
+    EXPECT_NE(visitor.file("after").find(" icanon "), std::string::npos);
+    EXPECT_EQ(visitor.tmux().format("#{alternate_on}"), "0");
+    EXPECT_EQ(visitor.tmux().format("#{cursor_flag}"), "1");
+  }
+  EXPECT_FALSE(fs::exists(marker_)) << "a visitor's own command ran";
+  for (const std::string& session : sessionsStarted(sshd_->log())) {
+    EXPECT_EQ(session.rfind("forced-command (key-option) '/usr/bin/env ", 0), 0U) << session;
+  }
 }
 
 // The key command's line for its arguments, or nothing. Each bad case changes one
