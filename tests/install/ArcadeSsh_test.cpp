@@ -501,6 +501,18 @@ int changesWhile(Visitor& visitor, const std::function<bool()>& work) {
   return changes;
 }
 
+// Whether the visitor's screen changes the number of times before long.
+bool changesSoon(Visitor& visitor, int times) {
+  std::string last = visitor.screen();
+  int changes = 0;
+  return waitUntil([&] {
+    const std::string now = visitor.screen();
+    changes += now != last ? 1 : 0;
+    last = now;
+    return changes >= times;
+  });
+}
+
 // The arcade played end to end through the server: fresh keys' ssh -tt clients at
 // 80 x 24 in the rooms of the arcade their user serves, one arcade and one server for
 // the whole story, each step waiting on what the arcade's log, the rooms' logs or the
@@ -508,8 +520,9 @@ int changesWhile(Visitor& visitor, const std::function<bool()>& work) {
 // by itself; p pauses nothing; garbage and a stream of Escapes from one visitor leave
 // the others' screens moving; q leaves and the next visitor takes the free seat; a key
 // visits twice at most, and its third visit's refusal is one line; idle players are
-// moved to watching, and the arcade hears of it; no visitor's own command runs; and
-// SIGTERM gives every terminal back whole with "quazor: the arcade has closed".
+// moved to watching, and the arcade hears of it and gives the seat to the next; no
+// visitor's own command runs; and SIGTERM gives every terminal back whole with
+// "quazor: the arcade has closed".
 TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   ServedArcade arcade(prefix_ + "/" + installed::kCommand, uid_, home_, runtime_);
   ASSERT_GT(arcade.pid(), 0);
@@ -567,33 +580,49 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   EXPECT_TRUE(visitors[1]->tmux().waitFor("the match starts in ", installed::kWait)) << visitors[1]->screen();
   ASSERT_TRUE(logged([&] { return roomLog(1); }, "Room 1: a match starts, players in 4 of its seats")) << roomLog(1);
 
-  // p from a seated player pauses nothing: the room logs no pause and the other
-  // players' screens go on changing. Then garbage and a long stream of Escapes, whole
-  // and cut-off sequences among them, from the same visitor.
+  // p from a seated player pauses nothing: the other players' screens go on changing,
+  // and the room logs no pause.
   Visitor& noisy = *visitors[0];
-  noisy.tmux().type("p");
   noisy.tmux().keys({"p", "P"});
+  EXPECT_TRUE(changesSoon(*visitors[1], 5)) << visitors[1]->screen();
+  EXPECT_EQ(roomLog(1).find("MenuControl::pause"), std::string::npos) << roomLog(1).substr(0, 4000);
+
+  // Garbage and a long stream of Escapes from the same visitor, whole sequences of keys
+  // that steer nothing and cut-off ones, broken into pieces anywhere: room 1 plays on
+  // meanwhile, its match ends and the next one counts down and starts, and the second
+  // visitor's screen changes all along, second by second at least. The bytes hold no Q:
+  // what comes of a sequence after the escape delay is keys of its own, and the Q of a
+  // cut-off F2 would let the visitor go.
   std::string garbage;
-  for (int i = 0; i < 200; ++i) {
-    garbage += std::string("\033") + (i % 3 == 0 ? "[" : i % 3 == 1 ? "[1;" : "O") + static_cast<char>('A' + i % 40);
-    garbage += std::string(20, '\033') + "\x01\x7f\xc3\x28\xff" + std::to_string(i);
+  for (int i = 0; i < 40; ++i) {
+    garbage += std::string("\033[") + std::to_string(i % 25) + "~" + std::string(i % 7 + 1, '\033') + "\033O" +
+               "PRS"[i % 3] + "\033[1;5" + "\x01\x7f\xc3\x28\xff\033[M" + std::to_string(i);
   }
-  // Room 1 plays on meanwhile: the match ends, the next one counts down and starts, and
-  // the second visitor's screen goes on changing, second by second at least.
-  const std::string matchStarts = "Room 1: a match starts";
-  const int matches = e2e::countOf(roomLog(1), matchStarts);
+  const auto countdown = [](const std::string& screen) {
+    return screen.find("next match in ") != std::string::npos ||
+           screen.find("the match starts in ") != std::string::npos;
+  };
+  bool before = countdown(visitors[1]->screen());
+  bool ended = false;
   size_t sent = 0;
   const int changes = changesWhile(*visitors[1], [&] {
-    noisy.tmux().type(garbage.substr((sent++ % 4) * (garbage.size() / 4), garbage.size() / 4));
-    return e2e::countOf(roomLog(1), matchStarts) > matches || sent > 2000;
+    const size_t piece = 17 + sent % 13;
+    noisy.tmux().type(garbage.substr((sent * piece) % (garbage.size() - piece), piece));
+    ++sent;
+    // A match's end is a countdown after a screen without one; the next match, the
+    // countdown's end after that.
+    const bool counting = countdown(visitors[1]->screen());
+    const bool started = ended && counting != before && !counting;
+    ended = ended || (counting && !before);
+    before = counting;
+    return started || sent == 3000;
   });
-  EXPECT_LE(sent, 2000U) << "no next match in room 1" << roomLog(1).substr(0, 4000);
+  EXPECT_LT(sent, 3000U) << "no next match in room 1" << visitors[1]->screen();
   EXPECT_GE(changes, 5) << visitors[1]->screen();
-  EXPECT_EQ(roomLog(1).find("MenuControl::pause"), std::string::npos) << roomLog(1);
-  EXPECT_EQ(roomLog(1).find(" left the match"), std::string::npos) << roomLog(1);
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(visitors[i]->status(), -1) << i << visitors[i]->screen() << visitors[i]->file("err");
-    EXPECT_NE(visitors[i]->screen().find("Room 1"), std::string::npos) << i << visitors[i]->screen();
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(visitors[i]->status(), -1) << visitors[i]->screen() << visitors[i]->file("err");
+    EXPECT_NE(visitors[i]->screen().find("you: seat "), std::string::npos) << visitors[i]->screen();
   }
 
   // q leaves: the fourth visitor's ssh ends well, and a sixth key takes its seat in
@@ -619,29 +648,33 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   EXPECT_TRUE(logged(arcadeLog, "): this key is already in the arcade twice")) << arcadeLog();
   EXPECT_EQ(arcadeLog().find(" visit v8 "), std::string::npos) << arcadeLog();
 
-  // The players of room 1 who pressed nothing, and the fifth key's first visit alone in
-  // room 2, watch after two whole matches; each room tells the arcade, which frees the
-  // seat. The noisy visitor pressed keys and keeps its seat.
+  // The players of room 1 who pressed nothing, and the fifth key's two visits in room 2,
+  // watch after two whole matches; each room tells the arcade, which frees the seat. The
+  // noisy visitor's keys came, and it keeps its seat for a match more.
   for (const auto& idle : {std::make_pair(2, 1), std::make_pair(3, 1), std::make_pair(5, 2), std::make_pair(7, 2)}) {
     SCOPED_TRACE(idle.first);
     const std::string tag = "v" + std::to_string(idle.first);
     const std::string room = std::to_string(idle.second);
-    const auto moved = [&] {
-      const std::string log = roomLog(idle.second);
-      const size_t at = log.find("RoomLink::watching()");
-      return at != std::string::npos && log.find("\twatching " + tag + "\n", at) != std::string::npos;
-    };
-    EXPECT_TRUE(waitUntil(moved)) << roomLog(idle.second).substr(0, 4000);
     EXPECT_TRUE(logged(arcadeLog, " visit " + tag + " watches room " + room + " now: its seat is free\n"))
         << arcadeLog();
     EXPECT_TRUE(visitors[idle.first - 1]->tmux().waitFor("you are watching", installed::kWait))
         << visitors[idle.first - 1]->screen();
     if (idle.first == 3) {
-      // The noisy visitor's keys came: it keeps its seat for a match more.
       EXPECT_EQ(arcadeLog().find(" visit v1 watches"), std::string::npos) << arcadeLog();
       EXPECT_NE(noisy.screen().find("you: seat "), std::string::npos) << noisy.screen();
     }
   }
+
+  // A seat freed so is a seat again: a new key plays in room 1, the busiest with one
+  // free, and the room seats it.
+  keys.push_back(makeKey(keys_, "key8"));
+  const std::string newcomer = fingerprintOf(keys.back() + ".pub");
+  Visitor& late = visitWith(keys.back());
+  EXPECT_TRUE(logged(arcadeLog, " of " + newcomer + " (process ")) << arcadeLog() << late.file("err");
+  const std::string log = arcadeLog();
+  const size_t at = log.find(" of " + newcomer + " (process ");
+  EXPECT_NE(log.find(") plays in room 1\n", at), std::string::npos) << log;
+  EXPECT_TRUE(late.tmux().waitFor("you: seat ", installed::kWait)) << late.screen();
 
   // SIGTERM ends the arcade once its rooms have given every terminal back: ssh ends
   // well, the pane is on its main screen with its cursor and its modes as before.
