@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -501,6 +503,20 @@ int changesWhile(Visitor& visitor, const std::function<bool()>& work) {
   return changes;
 }
 
+// The room processes that the arcade's log says it started, by room number.
+std::map<int, pid_t> roomsOf(const std::string& log) {
+  std::map<int, pid_t> rooms;
+  for (const std::string& line : installed::linesOf(log)) {
+    const size_t at = line.find(" room ");
+    int room = 0;
+    int pid = 0;
+    if (at != std::string::npos && std::sscanf(line.c_str() + at, " room %d starts (process %d)", &room, &pid) == 2) {
+      rooms[room] = pid;
+    }
+  }
+  return rooms;
+}
+
 // Whether the visitor's screen changes the number of times before long.
 bool changesSoon(Visitor& visitor, int times) {
   std::string last = visitor.screen();
@@ -520,9 +536,9 @@ bool changesSoon(Visitor& visitor, int times) {
 // by itself; p pauses nothing; garbage and a stream of Escapes from one visitor leave
 // the others' screens moving; q leaves and the next visitor takes the free seat; a key
 // visits twice at most, and its third visit's refusal is one line; idle players are
-// moved to watching, and the arcade hears of it and gives the seat to the next; no
-// visitor's own command runs; and SIGTERM gives every terminal back whole with
-// "quazor: the arcade has closed".
+// moved to watching, and the arcade hears of it and gives the seat to the next; a room
+// ends when its last visitors leave; no visitor's own command runs; and SIGTERM gives
+// every terminal back whole with "quazor: the arcade has closed".
 TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   ServedArcade arcade(prefix_ + "/" + installed::kCommand, uid_, home_, runtime_);
   ASSERT_GT(arcade.pid(), 0);
@@ -676,26 +692,42 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   EXPECT_NE(log.find(") plays in room 1\n", at), std::string::npos) << log;
   EXPECT_TRUE(late.tmux().waitFor("you: seat ", installed::kWait)) << late.screen();
 
-  // SIGTERM ends the arcade once its rooms have given every terminal back: ssh ends
-  // well, the pane is on its main screen with its cursor and its modes as before.
-  ASSERT_TRUE(arcade.end()) << arcadeLog();
-  EXPECT_FALSE(fs::exists(runtime_ + "/quazor/arcade"));
-  const std::vector<std::string> lines = installed::linesOf(arcadeLog());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.back().find(" the arcade has closed"), std::string::npos) << arcadeLog();
-  for (size_t i = 0; i < visitors.size(); ++i) {
-    if (i == 3) {
-      continue;  // left with q
-    }
-    SCOPED_TRACE(i + 1);
-    Visitor& visitor = *visitors[i];
+  // Each terminal given back whole, once ssh has ended well: its modes as before, its
+  // main screen and its cursor, and the arcade's last words only where it closed.
+  const auto givenBack = [](Visitor& visitor, bool closed) {
     EXPECT_TRUE(visitor.tmux().waitFor("visit over", installed::kWait)) << visitor.screen();
     EXPECT_EQ(visitor.status(), 0) << visitor.file("err");
-    EXPECT_NE(visitor.screen().find("quazor: the arcade has closed"), std::string::npos) << visitor.screen();
+    EXPECT_EQ(visitor.screen().find("quazor: the arcade has closed") != std::string::npos, closed)
+        << visitor.screen();
     EXPECT_EQ(visitor.file("after"), visitor.file("before"));
     EXPECT_NE(visitor.file("after").find(" icanon "), std::string::npos);
     EXPECT_EQ(visitor.tmux().format("#{alternate_on}"), "0");
     EXPECT_EQ(visitor.tmux().format("#{cursor_flag}"), "1");
+  };
+  givenBack(*visitors[3], false);
+
+  // Room 2's last visitors, both watching now, leave with q, and the room ends.
+  const std::map<int, pid_t> rooms = roomsOf(arcadeLog());
+  ASSERT_EQ(rooms.count(2), 1U) << arcadeLog();
+  for (const size_t i : {size_t(4), size_t(6)}) {
+    SCOPED_TRACE(i + 1);
+    visitors[i]->tmux().keys({"q"});
+    givenBack(*visitors[i], false);
+  }
+  EXPECT_TRUE(logged(arcadeLog, " room 2 has no visitor left and ends\n")) << arcadeLog();
+  EXPECT_TRUE(waitUntil([&] { return kill(rooms.at(2), 0) != 0; })) << arcadeLog();
+  EXPECT_EQ(kill(rooms.at(1), 0), 0) << arcadeLog();
+
+  // SIGTERM ends the arcade once room 1 has given every terminal back.
+  ASSERT_TRUE(arcade.end()) << arcadeLog();
+  EXPECT_FALSE(fs::exists(runtime_ + "/quazor/arcade"));
+  EXPECT_NE(kill(rooms.at(1), 0), 0);
+  const std::vector<std::string> lines = installed::linesOf(arcadeLog());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" the arcade has closed"), std::string::npos) << arcadeLog();
+  for (const size_t i : {size_t(0), size_t(1), size_t(2), size_t(5), size_t(7)}) {
+    SCOPED_TRACE(i + 1);
+    givenBack(*visitors[i], true);
   }
   EXPECT_FALSE(fs::exists(marker_)) << "a visitor's own command ran";
   for (const std::string& session : sessionsStarted(sshd_->log())) {
