@@ -544,7 +544,7 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   ASSERT_GT(arcade.pid(), 0);
   const std::string state = home_ + "/.local/state/quazor";
   const auto arcadeLog = [&] { return readFile(state + "/arcade.log"); };
-  // A room's log from its start: the room moves it to brimstack.log.1 at 4M.
+  // A room's log with its older part: the room moves it to brimstack.log.1 at 4M.
   const auto roomLog = [&](int room) {
     const std::string log = state + "/rooms/" + std::to_string(room) + "/brimstack.log";
     return readFile(log + ".1") + readFile(log);
