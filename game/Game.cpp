@@ -71,8 +71,8 @@ std::unique_ptr<TerminalListener> bindHostSocket(const char* path, bool& failed)
   return nullptr;
 }
 
-// The one place where a room's controller is set up for the room numbered so, beside
-// the seats every hosted game has. For now a room plays the hosted game's rules.
+// The one place where a room's controller is set up for the room numbered so: the
+// arcade's rules on its seats, and their moves to watching told to the arcade.
 void setUpRoom(MenuControl& control, RoomLink& link, int number) {
   LogManager::getInstance().log("main()", "room %d: serving joined terminals only", number);
   control.setArcade(number);

@@ -331,7 +331,13 @@ bool Tmux::waitForGone(const std::string& text, int milliseconds) {
 bool Tmux::dead() { return format("#{pane_dead}") == "1"; }
 
 int Tmux::exitStatus() {
-  const std::string status = format("#{pane_dead_status}");
+  // tmux marks a pane dead once its terminal closes, which may come before it has
+  // collected the program's status: a dead pane's status is waited for a while.
+  std::string status = format("#{pane_dead_status}");
+  for (int i = 0; i < 250 && status.empty() && dead(); ++i) {
+    usleep(20000);
+    status = format("#{pane_dead_status}");
+  }
   return status.empty() ? -1 : std::atoi(status.c_str());
 }
 

@@ -103,6 +103,8 @@ class Tmux {
   bool waitForGone(const std::string& text, int milliseconds = 10000);
 
   bool dead();
+  // The exit status of the pane's program, waited for a little once the pane is dead;
+  // -1 while it runs, or when none came.
   int exitStatus();
 
  private:

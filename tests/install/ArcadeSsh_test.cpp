@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,25 +374,31 @@ class ServedArcade {
     const std::string pid = readFile(pidFile);
     pid_ = pid.empty() ? 0 : std::stoi(pid);
   }
-  ~ServedArcade() {
+  ~ServedArcade() { end(); }
+  ServedArcade(const ServedArcade&) = delete;
+  ServedArcade& operator=(const ServedArcade&) = delete;
+  int pid() const { return pid_; }
+
+  // SIGTERM, as a service manager ends it; whether it ended in time.
+  bool end() {
     if (pid_ <= 0) {
-      return;
+      return true;
     }
     kill(pid_, SIGTERM);
     // The arcade ends once its rooms have: gone once /proc has it no more, or only as a
     // zombie, which this process reaps when it is its parent (a subreaper's orphan).
-    for (int i = 0; i < installed::kWait / 20 && fs::exists("/proc/" + std::to_string(pid_)); ++i) {
-      const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
-      if (stat.find(") Z ") != std::string::npos) {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    for (int i = 0; i < installed::kWait / 20 && fs::exists(proc); ++i) {
+      if (readFile(proc + "/stat").find(") Z ") != std::string::npos) {
         waitpid(pid_, nullptr, WNOHANG);
         break;
       }
       usleep(20000);
     }
+    const bool ended = !fs::exists(proc) || readFile(proc + "/stat").find(") Z ") != std::string::npos;
+    pid_ = 0;
+    return ended;
   }
-  ServedArcade(const ServedArcade&) = delete;
-  ServedArcade& operator=(const ServedArcade&) = delete;
-  int pid() const { return pid_; }
 
  private:
   int pid_ = 0;
@@ -447,6 +455,290 @@ TEST_F(ArcadeSsh, AFreshKeysLoginReachesTheArcade) {
   EXPECT_TRUE(until([&] { return readFile(arcadeLog).find("visit v1 left room 1") != std::string::npos; }))
       << readFile(arcadeLog);
   EXPECT_FALSE(fs::exists(marker_)) << "the visitor's own command ran";
+}
+
+bool waitUntil(const std::function<bool()>& done, int milliseconds = installed::kWait) {
+  for (int i = 0; i < milliseconds / 20; ++i) {
+    if (done()) {
+      return true;
+    }
+    usleep(20000);
+  }
+  return done();
+}
+
+// A visitor's terminal of 80 x 24: ssh -tt with the key in a tmux pane, asking for a
+// command of its own that must never run. The pane notes its modes before and after,
+// ssh's status and its standard error, then waits as a login shell would.
+class Visitor {
+ public:
+  Visitor(const std::string& sshCommand, const std::string& files) : files_(files), tmux_(80, 24) {
+    const std::string quoted = shellQuote(files);
+    const std::string script = "stty -a > " + quoted + ".before; " + sshCommand + " 2> " + quoted + ".err; echo $? > " +
+                               quoted + ".status; stty -a > " + quoted + ".after; echo visit over; read -r line";
+    tmux_.start("/bin/sh -c " + shellQuote(script), "/", "xterm-256color");
+  }
+  e2e::Tmux& tmux() { return tmux_; }
+  std::string screen() { return tmux_.screen(); }
+  std::string file(const char* what) const { return readFile(files_ + "." + what); }
+  // ssh's exit status, -1 while it runs.
+  int status() const {
+    const std::string status = file("status");
+    return status.empty() ? -1 : std::atoi(status.c_str());
+  }
+  bool waitForStatus() {
+    return waitUntil([&] { return status() >= 0; });
+  }
+
+ private:
+  std::string files_;
+  e2e::Tmux tmux_;
+};
+
+// How many times the visitor's screen changed while the work went on, read after each
+// piece of it; work returns true once it is done.
+int changesWhile(Visitor& visitor, const std::function<bool()>& work) {
+  std::string last = visitor.screen();
+  int changes = 0;
+  for (bool done = false; !done;) {
+    done = work();
+    const std::string now = visitor.screen();
+    changes += now != last ? 1 : 0;
+    last = now;
+  }
+  return changes;
+}
+
+// The room processes that the arcade's log says it started, by room number.
+std::map<int, pid_t> roomsOf(const std::string& log) {
+  std::map<int, pid_t> rooms;
+  for (const std::string& line : installed::linesOf(log)) {
+    const size_t at = line.find(" room ");
+    int room = 0;
+    int pid = 0;
+    if (at != std::string::npos && std::sscanf(line.c_str() + at, " room %d starts (process %d)", &room, &pid) == 2) {
+      rooms[room] = pid;
+    }
+  }
+  return rooms;
+}
+
+// Whether the visitor's screen changes the number of times before long.
+bool changesSoon(Visitor& visitor, int times) {
+  std::string last = visitor.screen();
+  int changes = 0;
+  return waitUntil([&] {
+    const std::string now = visitor.screen();
+    changes += now != last ? 1 : 0;
+    last = now;
+    return changes >= times;
+  });
+}
+
+// The arcade played end to end through the server: fresh keys' ssh -tt clients at
+// 80 x 24 in the rooms of the arcade their user serves, one arcade and one server for
+// the whole story, each step waiting on what the arcade's log, the rooms' logs or the
+// screens show. Five keys: four share room 1 and the fifth gets room 2; a match starts
+// by itself; p pauses nothing; garbage and a stream of Escapes from one visitor leave
+// the others' screens moving; q leaves and the next visitor takes the free seat; a key
+// visits twice at most, and its third visit's refusal is one line; idle players are
+// moved to watching, and the arcade hears of it and gives the seat to the next; a room
+// ends when its last visitors leave; no visitor's own command runs; and SIGTERM gives
+// every terminal back whole with "quazor: the arcade has closed".
+TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
+  ServedArcade arcade(prefix_ + "/" + installed::kCommand, uid_, home_, runtime_);
+  ASSERT_GT(arcade.pid(), 0);
+  const std::string state = home_ + "/.local/state/quazor";
+  const auto arcadeLog = [&] { return readFile(state + "/arcade.log"); };
+  // A room's log with its older part: the room moves it to brimstack.log.1 at 4M.
+  const auto roomLog = [&](int room) {
+    const std::string log = state + "/rooms/" + std::to_string(room) + "/brimstack.log";
+    return readFile(log + ".1") + readFile(log);
+  };
+  const auto logged = [&](const std::function<std::string()>& log, const std::string& text) {
+    return waitUntil([&] { return log().find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(runtime_ + "/quazor/arcade"); })) << arcadeLog();
+
+  const std::string files = makeTempDir("quazor-arcade-visits");
+  std::vector<std::string> keys;
+  std::vector<std::unique_ptr<Visitor>> visitors;
+  const auto visitWith = [&](const std::string& key) -> Visitor& {
+    const std::string name = files + "/visit" + std::to_string(visitors.size() + 1);
+    visitors.push_back(std::make_unique<Visitor>(ssh(key, "-tt") + " touch " + shellQuote(marker_), name));
+    return *visitors.back();
+  };
+  // The arcade's line for the visit with the tag, once it came.
+  const auto placing = [&](int tag) {
+    const std::string mark = " visit v" + std::to_string(tag) + " of ";
+    if (!logged(arcadeLog, mark)) {
+      return std::string();
+    }
+    const std::string log = arcadeLog();
+    const size_t at = log.find(mark);
+    return log.substr(at + 1, log.find('\n', at) - at - 1);
+  };
+
+  // Five fresh keys, one after the other: four seats of room 1, then room 2.
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    keys.push_back(makeKey(keys_, "key" + std::to_string(i)));
+    Visitor& visitor = visitWith(keys.back());
+    const int room = i <= 4 ? 1 : 2;
+    const std::string line = placing(i);
+    EXPECT_EQ(line.rfind("visit v" + std::to_string(i) + " of " + fingerprintOf(keys.back() + ".pub") + " (process ",
+                         0),
+              0U)
+        << arcadeLog() << visitor.file("err");
+    EXPECT_NE(line.find(", TERM xterm-256color) plays in room " + std::to_string(room)), std::string::npos) << line;
+    EXPECT_TRUE(visitor.tmux().waitFor("Room " + std::to_string(room), installed::kWait)) << visitor.screen();
+    EXPECT_TRUE(visitor.tmux().waitFor("you: seat ", installed::kWait)) << visitor.screen();
+  }
+  ASSERT_EQ(visitors.size(), 5U);
+  EXPECT_NE(arcadeLog().find(" room 2 starts (process "), std::string::npos) << arcadeLog();
+  EXPECT_EQ(arcadeLog().find(" room 3 starts"), std::string::npos) << arcadeLog();
+
+  // Nobody pressed anything, and room 1's match starts by itself after its countdown.
+  EXPECT_TRUE(visitors[1]->tmux().waitFor("the match starts in ", installed::kWait)) << visitors[1]->screen();
+  ASSERT_TRUE(logged([&] { return roomLog(1); }, "Room 1: a match starts, players in 4 of its seats")) << roomLog(1);
+
+  // p from a seated player pauses nothing: the other players' screens go on changing,
+  // and the room logs no pause.
+  Visitor& noisy = *visitors[0];
+  noisy.tmux().keys({"p", "P"});
+  EXPECT_TRUE(changesSoon(*visitors[1], 5)) << visitors[1]->screen();
+  EXPECT_EQ(roomLog(1).find("MenuControl::pause"), std::string::npos) << roomLog(1).substr(0, 4000);
+
+  // Garbage and a long stream of Escapes from the same visitor, whole sequences of keys
+  // that steer nothing and cut-off ones, broken into pieces anywhere: room 1 plays on
+  // meanwhile, its match ends and the next one counts down and starts, and the second
+  // visitor's screen changes all along, second by second at least. The bytes hold no Q:
+  // what comes of a sequence after the escape delay is keys of its own, and the Q of a
+  // cut-off F2 would let the visitor go.
+  std::string garbage;
+  for (int i = 0; i < 40; ++i) {
+    garbage += std::string("\033[") + std::to_string(i % 25) + "~" + std::string(i % 7 + 1, '\033') + "\033O" +
+               "PRS"[i % 3] + "\033[1;5" + "\x01\x7f\xc3\x28\xff\033[M" + std::to_string(i);
+  }
+  const auto countdown = [](const std::string& screen) {
+    return screen.find("next match in ") != std::string::npos ||
+           screen.find("the match starts in ") != std::string::npos;
+  };
+  bool before = countdown(visitors[1]->screen());
+  bool ended = false;
+  size_t sent = 0;
+  const int changes = changesWhile(*visitors[1], [&] {
+    const size_t piece = 17 + sent % 13;
+    noisy.tmux().type(garbage.substr((sent * piece) % (garbage.size() - piece), piece));
+    ++sent;
+    // A match's end is a countdown after a screen without one; the next match, the
+    // countdown's end after that.
+    const bool counting = countdown(visitors[1]->screen());
+    const bool started = ended && counting != before && !counting;
+    ended = ended || (counting && !before);
+    before = counting;
+    return started || sent == 3000;
+  });
+  EXPECT_LT(sent, 3000U) << "no next match in room 1" << visitors[1]->screen();
+  EXPECT_GE(changes, 5) << visitors[1]->screen();
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(visitors[i]->status(), -1) << visitors[i]->screen() << visitors[i]->file("err");
+    EXPECT_NE(visitors[i]->screen().find("you: seat "), std::string::npos) << visitors[i]->screen();
+  }
+
+  // q leaves: the fourth visitor's ssh ends well, and a sixth key takes its seat in
+  // room 1, the room with the most players that has a free one.
+  visitors[3]->tmux().keys({"q"});
+  ASSERT_TRUE(visitors[3]->waitForStatus()) << visitors[3]->screen();
+  EXPECT_EQ(visitors[3]->status(), 0) << visitors[3]->file("err");
+  EXPECT_TRUE(logged(arcadeLog, " visit v4 left room 1\n")) << arcadeLog();
+  keys.push_back(makeKey(keys_, "key6"));
+  Visitor& sixth = visitWith(keys.back());
+  EXPECT_NE(placing(6).find(") plays in room 1"), std::string::npos) << arcadeLog();
+  EXPECT_TRUE(sixth.tmux().waitFor("Room 1", installed::kWait)) << sixth.screen();
+
+  // The fifth key visits a second time; its third visit at once is refused in one line,
+  // before any room hears of it.
+  Visitor& again = visitWith(keys[4]);
+  EXPECT_NE(placing(7).find("visit v7 of " + fingerprintOf(keys[4] + ".pub")), std::string::npos) << arcadeLog();
+  EXPECT_TRUE(again.tmux().waitFor("Room ", installed::kWait)) << again.screen();
+  const Result third =
+      installed::run("TERM=xterm-256color timeout 60 " + ssh(keys[4], "-tt") + " touch " + shellQuote(marker_));
+  EXPECT_EQ(third.status, 1) << third.err;
+  EXPECT_EQ(third.out, "quazor: this key is already in the arcade twice\r\n");
+  EXPECT_TRUE(logged(arcadeLog, "): this key is already in the arcade twice")) << arcadeLog();
+  EXPECT_EQ(arcadeLog().find(" visit v8 "), std::string::npos) << arcadeLog();
+
+  // The players of room 1 who pressed nothing, and the fifth key's two visits in room 2,
+  // watch after two whole matches; each room tells the arcade, which frees the seat. The
+  // noisy visitor's keys came, and it keeps its seat for a match more.
+  for (const auto& idle : {std::make_pair(2, 1), std::make_pair(3, 1), std::make_pair(5, 2), std::make_pair(7, 2)}) {
+    SCOPED_TRACE(idle.first);
+    const std::string tag = "v" + std::to_string(idle.first);
+    const std::string room = std::to_string(idle.second);
+    EXPECT_TRUE(logged(arcadeLog, " visit " + tag + " watches room " + room + " now: its seat is free\n"))
+        << arcadeLog();
+    EXPECT_TRUE(visitors[idle.first - 1]->tmux().waitFor("you are watching", installed::kWait))
+        << visitors[idle.first - 1]->screen();
+    if (idle.first == 3) {
+      EXPECT_EQ(arcadeLog().find(" visit v1 watches"), std::string::npos) << arcadeLog();
+      EXPECT_NE(noisy.screen().find("you: seat "), std::string::npos) << noisy.screen();
+    }
+  }
+
+  // A seat freed so is a seat again: a new key plays in room 1, the busiest with one
+  // free, and the room seats it.
+  keys.push_back(makeKey(keys_, "key8"));
+  const std::string newcomer = fingerprintOf(keys.back() + ".pub");
+  Visitor& late = visitWith(keys.back());
+  EXPECT_TRUE(logged(arcadeLog, " of " + newcomer + " (process ")) << arcadeLog() << late.file("err");
+  const std::string log = arcadeLog();
+  const size_t at = log.find(" of " + newcomer + " (process ");
+  EXPECT_NE(log.find(") plays in room 1\n", at), std::string::npos) << log;
+  EXPECT_TRUE(late.tmux().waitFor("you: seat ", installed::kWait)) << late.screen();
+
+  // Each terminal given back whole, once ssh has ended well: its modes as before, its
+  // main screen and its cursor, and the arcade's last words only where it closed.
+  const auto givenBack = [](Visitor& visitor, bool closed) {
+    EXPECT_TRUE(visitor.tmux().waitFor("visit over", installed::kWait)) << visitor.screen();
+    EXPECT_EQ(visitor.status(), 0) << visitor.file("err");
+    EXPECT_EQ(visitor.screen().find("quazor: the arcade has closed") != std::string::npos, closed)
+        << visitor.screen();
+    EXPECT_EQ(visitor.file("after"), visitor.file("before"));
+    EXPECT_NE(visitor.file("after").find(" icanon "), std::string::npos);
+    EXPECT_EQ(visitor.tmux().format("#{alternate_on}"), "0");
+    EXPECT_EQ(visitor.tmux().format("#{cursor_flag}"), "1");
+  };
+  givenBack(*visitors[3], false);
+
+  // Room 2's last visitors, both watching now, leave with q, and the room ends.
+  const std::map<int, pid_t> rooms = roomsOf(arcadeLog());
+  ASSERT_EQ(rooms.count(2), 1U) << arcadeLog();
+  for (const size_t i : {size_t(4), size_t(6)}) {
+    SCOPED_TRACE(i + 1);
+    visitors[i]->tmux().keys({"q"});
+    givenBack(*visitors[i], false);
+  }
+  EXPECT_TRUE(logged(arcadeLog, " room 2 has no visitor left and ends\n")) << arcadeLog();
+  EXPECT_TRUE(waitUntil([&] { return kill(rooms.at(2), 0) != 0; })) << arcadeLog();
+  EXPECT_EQ(kill(rooms.at(1), 0), 0) << arcadeLog();
+
+  // SIGTERM ends the arcade once room 1 has given every terminal back.
+  ASSERT_TRUE(arcade.end()) << arcadeLog();
+  EXPECT_FALSE(fs::exists(runtime_ + "/quazor/arcade"));
+  EXPECT_NE(kill(rooms.at(1), 0), 0);
+  const std::vector<std::string> lines = installed::linesOf(arcadeLog());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" the arcade has closed"), std::string::npos) << arcadeLog();
+  for (const size_t i : {size_t(0), size_t(1), size_t(2), size_t(5), size_t(7)}) {
+    SCOPED_TRACE(i + 1);
+    givenBack(*visitors[i], true);
+  }
+  EXPECT_FALSE(fs::exists(marker_)) << "a visitor's own command ran";
+  for (const std::string& session : sessionsStarted(sshd_->log())) {
+    EXPECT_EQ(session.rfind("forced-command (key-option) '/usr/bin/env ", 0), 0U) << session;
+  }
 }
 
 // The key command's line for its arguments, or nothing. Each bad case changes one
