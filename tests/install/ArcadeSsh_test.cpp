@@ -563,10 +563,18 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   const std::string files = makeTempDir("quazor-arcade-visits");
   std::vector<std::string> keys;
   std::vector<std::unique_ptr<Visitor>> visitors;
-  const auto visitWith = [&](const std::string& key) -> Visitor& {
+  // A fresh key is asked its name first (the key file's own name here); a key that has
+  // one is not asked again.
+  const auto visitWith = [&](const std::string& key, bool fresh = true) -> Visitor& {
     const std::string name = files + "/visit" + std::to_string(visitors.size() + 1);
     visitors.push_back(std::make_unique<Visitor>(ssh(key, "-tt") + " touch " + shellQuote(marker_), name));
-    return *visitors.back();
+    Visitor& visitor = *visitors.back();
+    if (fresh) {
+      EXPECT_TRUE(visitor.tmux().waitFor("Your name:", installed::kWait)) << visitor.screen();
+      visitor.tmux().type(fs::path(key).filename().string());
+      visitor.tmux().keys({"Enter"});
+    }
+    return visitor;
   };
   // The arcade's line for the visit with the tag, once it came.
   const auto placing = [&](int tag) {
@@ -590,9 +598,11 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
                          0),
               0U)
         << arcadeLog() << visitor.file("err");
-    EXPECT_NE(line.find(", TERM xterm-256color) plays in room " + std::to_string(room)), std::string::npos) << line;
+    EXPECT_NE(line.find(", TERM xterm-256color, name key" + std::to_string(i) + ") plays in room " + std::to_string(room)),
+              std::string::npos)
+        << line;
     EXPECT_TRUE(visitor.tmux().waitFor("Room " + std::to_string(room), installed::kWait)) << visitor.screen();
-    EXPECT_TRUE(visitor.tmux().waitFor("you: seat ", installed::kWait)) << visitor.screen();
+    EXPECT_TRUE(visitor.tmux().waitFor("hello key" + std::to_string(i) + ", seat ", installed::kWait)) << visitor.screen();
   }
   ASSERT_EQ(visitors.size(), 5U);
   EXPECT_NE(arcadeLog().find(" room 2 starts (process "), std::string::npos) << arcadeLog();
@@ -644,7 +654,7 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(visitors[i]->status(), -1) << visitors[i]->screen() << visitors[i]->file("err");
-    EXPECT_NE(visitors[i]->screen().find("you: seat "), std::string::npos) << visitors[i]->screen();
+    EXPECT_NE(visitors[i]->screen().find(", seat "), std::string::npos) << visitors[i]->screen();
   }
 
   // q leaves: the fourth visitor's ssh ends well, and a sixth key takes its seat in
@@ -660,7 +670,7 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
 
   // The fifth key visits a second time; its third visit at once is refused in one line,
   // before any room hears of it.
-  Visitor& again = visitWith(keys[4]);
+  Visitor& again = visitWith(keys[4], false);
   EXPECT_NE(placing(7).find("visit v7 of " + fingerprintOf(keys[4] + ".pub")), std::string::npos) << arcadeLog();
   EXPECT_TRUE(again.tmux().waitFor("Room ", installed::kWait)) << again.screen();
   const Result third =
@@ -679,11 +689,11 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
     const std::string room = std::to_string(idle.second);
     EXPECT_TRUE(logged(arcadeLog, " visit " + tag + " watches room " + room + " now: its seat is free\n"))
         << arcadeLog();
-    EXPECT_TRUE(visitors[idle.first - 1]->tmux().waitFor("you are watching", installed::kWait))
+    EXPECT_TRUE(visitors[idle.first - 1]->tmux().waitFor(", you watch", installed::kWait))
         << visitors[idle.first - 1]->screen();
     if (idle.first == 3) {
       EXPECT_EQ(arcadeLog().find(" visit v1 watches"), std::string::npos) << arcadeLog();
-      EXPECT_NE(noisy.screen().find("you: seat "), std::string::npos) << noisy.screen();
+      EXPECT_NE(noisy.screen().find(", seat "), std::string::npos) << noisy.screen();
     }
   }
 
@@ -696,7 +706,7 @@ TEST_F(ArcadeSsh, FreshKeysPlayTheArcadeThroughSshUntilItCloses) {
   const std::string log = arcadeLog();
   const size_t at = log.find(" of " + newcomer + " (process ");
   EXPECT_NE(log.find(") plays in room 1\n", at), std::string::npos) << log;
-  EXPECT_TRUE(late.tmux().waitFor("you: seat ", installed::kWait)) << late.screen();
+  EXPECT_TRUE(late.tmux().waitFor("hello key8, seat ", installed::kWait)) << late.screen();
 
   // Each terminal given back whole, once ssh has ended well: its modes as before, its
   // main screen and its cursor, and the arcade's last words only where it closed.
