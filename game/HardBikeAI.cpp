@@ -34,8 +34,11 @@ bool isBike(const Object* object) { return object->isType("bikeai") || object->i
 // The steps to spare before the rival could come onto the bike's cell while the bike is
 // still on it, or onto the move's cell while the bike is on that. A bike leaves a cell a
 // step after deciding to go along its row, up to two steps after deciding to go along
-// its column; the rival may come a cell a step.
-void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, Weighed& move) const {
+// its column; the rival may come a cell a step. Bikes move in the order of the world's
+// walk, the order they were made in: a rival that moves after this bike and comes onto
+// the bike's cell in the step the bike leaves it runs into the wall left there, so that
+// step is spare too.
+void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, bool rivalMovesFirst, Weighed& move) const {
   const Direction direction = move.direction;
   const Position cell = getNextSpot(getPosition(), direction);
   const int leaving = direction == LEFT || direction == RIGHT ? 1 : 2;
@@ -44,7 +47,7 @@ void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, Weighed& move)
     return found < 0 ? kHorizon + 1 : found;
   };
   move.spareOnCell = steps(cell) - leaving;
-  move.spare = std::min(steps(getPosition()) - leaving, move.spareOnCell);
+  move.spare = std::min(steps(getPosition()) - leaving + (rivalMovesFirst ? 0 : 1), move.spareOnCell);
 }
 
 HardBikeAI::HardBikeAI(Direction direction, int color, Position start, int wallLength, float speed)
@@ -80,7 +83,7 @@ std::vector<HardBikeAI::Weighed> HardBikeAI::weighMoves() const {
     const Position cell = getNextSpot(getPosition(), direction);
     Weighed move{direction, grid.roomFrom(cell, ROOM_BOUND), kHorizon, kHorizon, 0};
     if (rival != nullptr) {
-      spareSteps(grid, rival->getPosition(), move);
+      spareSteps(grid, rival->getPosition(), rival->getUID() < getUID(), move);
       const RoomGrid::Shares shares = grid.race(cell, rival->getPosition(), kRaceBound);
       move.rivalLead = shares.theirs - shares.mine;
     }

@@ -50,7 +50,7 @@ class HardBikeAI : public BikeAI {
   // The nearest other bike, by squared distance; null when there is none.
   const Bike* nearestRival() const;
   // Sets the move's spare steps.
-  void spareSteps(const RoomGrid& grid, brimstack::Position rival, Weighed& move) const;
+  void spareSteps(const RoomGrid& grid, brimstack::Position rival, bool rivalMovesFirst, Weighed& move) const;
 };
 
 #endif

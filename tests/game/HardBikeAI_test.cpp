@@ -153,21 +153,46 @@ TEST(HardComputerBike, ChoosesByRoomThenTheRivalsLeadThenClearance) {
   }
 }
 
-// Bikes that meet both crash: the hard bike does not go where the rival could come.
+// Bikes that meet both crash: the hard bike does not go where the rival could come. The
+// world moves its bikes in the order they were made, so a rival made after the hard bike
+// that comes onto the hard bike's cell in the step it leaves runs into the wall left
+// there; one made before it runs into the bike.
 TEST(HardComputerBike, KeepsOutOfTheRivalsWayWhereItHasRoom) {
+  struct Case {
+    const char* what;
+    bool rivalMadeFirst;
+    int upSpare;  // up, the bike leaves (10, 7) two steps on, when the rival may be there
+  };
+  const Case cases[] = {
+      {"the rival moves first: it would come onto the bike still on (10, 7)", true, 0},
+      {"the rival moves after the bike: it would run into the wall on (10, 7)", false, 1},
+  };
   Arena arena(32, 12);
-  arena.buildBorder();
-  // The rival heads left along row 7, two cells from the hard bike, which heads up.
-  HardBikeAI* const bike = hardBike(UP, 10, 7);
-  arena.computer(LEFT, 12, 7, 0, kRed);
-  const std::vector<HardBikeAI::Weighed> moves = bike->weighMoves();
-  EXPECT_LE(moveOf(moves, UP).spare, 0) << "up, the bike waits two steps on a cell two from the rival";
-  EXPECT_LE(moveOf(moves, RIGHT).spare, 0) << "(11, 7) is next to the rival";
-  EXPECT_GT(moveOf(moves, LEFT).spare, 0) << "along the row the bike leaves at once, away from the rival";
-  for (const HardBikeAI::Weighed& move : moves) {
-    EXPECT_GT(move.room, 250) << nameOf(move.direction);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    arena.removeAll();
+    arena.buildBorder();
+    // The rival heads left along row 7, two cells from the hard bike, which heads up.
+    if (c.rivalMadeFirst) {
+      arena.computer(LEFT, 12, 7, 0, kRed);
+    }
+    HardBikeAI* const bike = hardBike(UP, 10, 7);
+    if (!c.rivalMadeFirst) {
+      arena.computer(LEFT, 12, 7, 0, kRed);
+    }
+    const std::vector<HardBikeAI::Weighed> moves = bike->weighMoves();
+    EXPECT_EQ(moveOf(moves, UP).spare, c.upSpare);
+    EXPECT_LE(moveOf(moves, RIGHT).spare, 0) << "(11, 7) is next to the rival";
+    EXPECT_GT(moveOf(moves, LEFT).spare, 0) << "along the row the bike leaves at once, away from the rival";
+    for (const HardBikeAI::Weighed& move : moves) {
+      EXPECT_GT(move.room, 250) << nameOf(move.direction);
+    }
+    const Direction chosen = HardBikeAI::choose(moves);
+    EXPECT_NE(nameOf(chosen), std::string("RIGHT"));
+    if (c.rivalMadeFirst) {
+      EXPECT_EQ(nameOf(chosen), std::string("LEFT")) << "the only move clear of the rival";
+    }
   }
-  EXPECT_EQ(nameOf(HardBikeAI::choose(moves)), std::string("LEFT"));
 }
 
 // The hard bike draws no random number, and logs one line per decision; a standard bike
