@@ -24,6 +24,8 @@ constexpr int kClearRoomShare = 2;
 constexpr int kClearSteps = 0;
 // How far ahead the rival's reach is looked at, in steps.
 constexpr int kHorizon = 6;
+// An arena of at most this many cells is close quarters, where the rival is never far.
+constexpr int kCloseQuartersCells = 3000;
 // The race for the arena covers every cell the world can hold.
 constexpr int kRaceBound = 5000;
 
@@ -37,7 +39,9 @@ bool isBike(const Object* object) { return object->isType("bikeai") || object->i
 // its column; the rival may come a cell a step. Bikes move in the order of the world's
 // walk, the order they were made in: a rival that moves after this bike and comes onto
 // the bike's cell in the step the bike leaves it runs into the wall left there, so that
-// step is spare too.
+// step is spare too. One that moves before it comes onto a cell before the bike leaves
+// it in the same step: in close quarters the bike's stay on the move's cell counts as
+// well, a step where it can go on along a row from there, else two.
 void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, bool rivalMovesFirst, Weighed& move) const {
   const Direction direction = move.direction;
   const Position cell = getNextSpot(getPosition(), direction);
@@ -46,7 +50,12 @@ void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, bool rivalMove
     const int found = grid.stepsBetween(rival, to, kHorizon);
     return found < 0 ? kHorizon + 1 : found;
   };
-  move.spareOnCell = steps(cell) - leaving;
+  int staying = 0;
+  if (rivalMovesFirst && grid.cellCount() <= kCloseQuartersCells) {
+    const bool onAlongRow = grid.isFree(getNextSpot(cell, LEFT)) || grid.isFree(getNextSpot(cell, RIGHT));
+    staying = onAlongRow ? 1 : 2;
+  }
+  move.spareOnCell = steps(cell) - leaving - staying;
   move.spare = std::min(steps(getPosition()) - leaving + (rivalMovesFirst ? 0 : 1), move.spareOnCell);
 }
 

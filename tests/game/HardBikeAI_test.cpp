@@ -195,6 +195,44 @@ TEST(HardComputerBike, KeepsOutOfTheRivalsWayWhereItHasRoom) {
   }
 }
 
+// A rival that moves before the hard bike may come onto the move's cell in the step the
+// bike would leave it. In close quarters the bike counts that stay; in a world of more
+// cells it does not, and a rival moving after it runs into its wall as it leaves.
+TEST(HardComputerBike, InCloseQuartersCountsItsStayOnTheMovesCell) {
+  struct Case {
+    const char* what;
+    int worldColumns;
+    int worldRows;
+    bool rivalMadeFirst;
+    int upSpare;
+  };
+  const Case cases[] = {
+      {"close quarters, the rival first: it is on (10, 6) a step before the bike leaves", 32, 12, true, 0},
+      {"close quarters, the rival after the bike: it runs into the wall", 32, 12, false, 1},
+      {"a world of 4000 cells, the rival first: only the bike's coming onto (10, 6) counts", 80, 50, true, 1},
+  };
+  Arena arena(32, 12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    arena.removeAll();
+    arena.buildBorder();
+    Arena::world().setBoundry(Box(Position(0, 0), c.worldColumns, c.worldRows));
+    // The rival heads left along row 6, three cells from (10, 6), where the hard bike
+    // comes two steps on by heading up; it could leave it a step after that.
+    if (c.rivalMadeFirst) {
+      arena.computer(LEFT, 13, 6, 0, kRed);
+    }
+    HardBikeAI* const bike = hardBike(UP, 10, 7);
+    if (!c.rivalMadeFirst) {
+      arena.computer(LEFT, 13, 6, 0, kRed);
+    }
+    const std::vector<HardBikeAI::Weighed> moves = bike->weighMoves();
+    EXPECT_EQ(moveOf(moves, UP).spare, c.upSpare);
+    EXPECT_EQ(moveOf(moves, UP).spareOnCell, c.upSpare);
+    EXPECT_GT(moveOf(moves, LEFT).spare, 0) << "away from the rival along the row";
+  }
+}
+
 // The hard bike draws no random number, and logs one line per decision; a standard bike
 // facing the same rival draws.
 TEST(HardComputerBike, DrawsNothingAndLogsEachDecision) {
