@@ -24,7 +24,8 @@ constexpr int kClearRoomShare = 2;
 constexpr int kClearSteps = 0;
 // How far ahead the rival's reach is looked at, in steps.
 constexpr int kHorizon = 6;
-// An arena of at most this many cells is close quarters, where the rival is never far.
+// A world of at most this many cells is close quarters (80 x 24 holds 1920, 99 x 50
+// holds 4950), where the rival is never far.
 constexpr int kCloseQuartersCells = 3000;
 // The race for the arena covers every cell the world can hold.
 constexpr int kRaceBound = 5000;
