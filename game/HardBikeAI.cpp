@@ -24,6 +24,9 @@ constexpr int kClearRoomShare = 2;
 constexpr int kClearSteps = 0;
 // How far ahead the rival's reach is looked at, in steps.
 constexpr int kHorizon = 6;
+// A world of at most this many cells is close quarters (80 x 24 holds 1920, 99 x 50
+// holds 4950), where the rival is never far.
+constexpr int kCloseQuartersCells = 3000;
 // The race for the arena covers every cell the world can hold.
 constexpr int kRaceBound = 5000;
 
@@ -34,8 +37,13 @@ bool isBike(const Object* object) { return object->isType("bikeai") || object->i
 // The steps to spare before the rival could come onto the bike's cell while the bike is
 // still on it, or onto the move's cell while the bike is on that. A bike leaves a cell a
 // step after deciding to go along its row, up to two steps after deciding to go along
-// its column; the rival may come a cell a step.
-void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, Weighed& move) const {
+// its column; the rival may come a cell a step. Bikes move in the order of the world's
+// walk, the order they were made in: a rival that moves after this bike and comes onto
+// the bike's cell in the step the bike leaves it runs into the wall left there, so that
+// step is spare too. One that moves before it comes onto a cell before the bike leaves
+// it in the same step: in close quarters the bike's stay on the move's cell counts as
+// well, a step where it can go on along a row from there, else two.
+void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, bool rivalMovesFirst, Weighed& move) const {
   const Direction direction = move.direction;
   const Position cell = getNextSpot(getPosition(), direction);
   const int leaving = direction == LEFT || direction == RIGHT ? 1 : 2;
@@ -43,8 +51,13 @@ void HardBikeAI::spareSteps(const RoomGrid& grid, Position rival, Weighed& move)
     const int found = grid.stepsBetween(rival, to, kHorizon);
     return found < 0 ? kHorizon + 1 : found;
   };
-  move.spareOnCell = steps(cell) - leaving;
-  move.spare = std::min(steps(getPosition()) - leaving, move.spareOnCell);
+  int staying = 0;
+  if (rivalMovesFirst && grid.cellCount() <= kCloseQuartersCells) {
+    const bool onAlongRow = grid.isFree(getNextSpot(cell, LEFT)) || grid.isFree(getNextSpot(cell, RIGHT));
+    staying = onAlongRow ? 1 : 2;
+  }
+  move.spareOnCell = steps(cell) - leaving - staying;
+  move.spare = std::min(steps(getPosition()) - leaving + (rivalMovesFirst ? 0 : 1), move.spareOnCell);
 }
 
 HardBikeAI::HardBikeAI(Direction direction, int color, Position start, int wallLength, float speed)
@@ -80,7 +93,7 @@ std::vector<HardBikeAI::Weighed> HardBikeAI::weighMoves() const {
     const Position cell = getNextSpot(getPosition(), direction);
     Weighed move{direction, grid.roomFrom(cell, ROOM_BOUND), kHorizon, kHorizon, 0};
     if (rival != nullptr) {
-      spareSteps(grid, rival->getPosition(), move);
+      spareSteps(grid, rival->getPosition(), rival->getUID() < getUID(), move);
       const RoomGrid::Shares shares = grid.race(cell, rival->getPosition(), kRaceBound);
       move.rivalLead = shares.theirs - shares.mine;
     }

@@ -29,7 +29,8 @@ class HardBikeAI : public BikeAI {
     int room;
     // The steps to spare before the rival could come onto the bike's cell before the
     // move leaves it, or onto the move's cell before the bike is through it (bikes that
-    // meet both crash): clear of the rival above 0.
+    // meet both crash), with the order the world moves the two bikes in: clear of the
+    // rival above 0.
     int spare;
     // The same for the move's cell alone.
     int spareOnCell;
@@ -50,7 +51,7 @@ class HardBikeAI : public BikeAI {
   // The nearest other bike, by squared distance; null when there is none.
   const Bike* nearestRival() const;
   // Sets the move's spare steps.
-  void spareSteps(const RoomGrid& grid, brimstack::Position rival, Weighed& move) const;
+  void spareSteps(const RoomGrid& grid, brimstack::Position rival, bool rivalMovesFirst, Weighed& move) const;
 };
 
 #endif

@@ -17,6 +17,8 @@ class RoomGrid {
   // An area with every cell free.
   explicit RoomGrid(const brimstack::Box& area);
 
+  // The cells of the area, taken or free.
+  int cellCount() const { return width * height; }
   bool isFree(brimstack::Position cell) const;
   // Cells outside the area stay taken.
   void take(brimstack::Position cell);

@@ -153,21 +153,84 @@ TEST(HardComputerBike, ChoosesByRoomThenTheRivalsLeadThenClearance) {
   }
 }
 
-// Bikes that meet both crash: the hard bike does not go where the rival could come.
+// Bikes that meet both crash: the hard bike does not go where the rival could come. The
+// world moves its bikes in the order they were made, so a rival made after the hard bike
+// that comes onto the hard bike's cell in the step it leaves runs into the wall left
+// there; one made before it runs into the bike.
 TEST(HardComputerBike, KeepsOutOfTheRivalsWayWhereItHasRoom) {
+  struct Case {
+    const char* what;
+    bool rivalMadeFirst;
+    int upSpare;  // up, the bike leaves (10, 7) two steps on, when the rival may be there
+  };
+  const Case cases[] = {
+      {"the rival moves first: it would come onto the bike still on (10, 7)", true, 0},
+      {"the rival moves after the bike: it would run into the wall on (10, 7)", false, 1},
+  };
   Arena arena(32, 12);
-  arena.buildBorder();
-  // The rival heads left along row 7, two cells from the hard bike, which heads up.
-  HardBikeAI* const bike = hardBike(UP, 10, 7);
-  arena.computer(LEFT, 12, 7, 0, kRed);
-  const std::vector<HardBikeAI::Weighed> moves = bike->weighMoves();
-  EXPECT_LE(moveOf(moves, UP).spare, 0) << "up, the bike waits two steps on a cell two from the rival";
-  EXPECT_LE(moveOf(moves, RIGHT).spare, 0) << "(11, 7) is next to the rival";
-  EXPECT_GT(moveOf(moves, LEFT).spare, 0) << "along the row the bike leaves at once, away from the rival";
-  for (const HardBikeAI::Weighed& move : moves) {
-    EXPECT_GT(move.room, 250) << nameOf(move.direction);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    arena.removeAll();
+    arena.buildBorder();
+    // The rival heads left along row 7, two cells from the hard bike, which heads up.
+    if (c.rivalMadeFirst) {
+      arena.computer(LEFT, 12, 7, 0, kRed);
+    }
+    HardBikeAI* const bike = hardBike(UP, 10, 7);
+    if (!c.rivalMadeFirst) {
+      arena.computer(LEFT, 12, 7, 0, kRed);
+    }
+    const std::vector<HardBikeAI::Weighed> moves = bike->weighMoves();
+    EXPECT_EQ(moveOf(moves, UP).spare, c.upSpare);
+    EXPECT_LE(moveOf(moves, RIGHT).spare, 0) << "(11, 7) is next to the rival";
+    EXPECT_GT(moveOf(moves, LEFT).spare, 0) << "along the row the bike leaves at once, away from the rival";
+    for (const HardBikeAI::Weighed& move : moves) {
+      EXPECT_GT(move.room, 250) << nameOf(move.direction);
+    }
+    const Direction chosen = HardBikeAI::choose(moves);
+    EXPECT_NE(nameOf(chosen), std::string("RIGHT"));
+    if (c.rivalMadeFirst) {
+      EXPECT_EQ(nameOf(chosen), std::string("LEFT")) << "the only move clear of the rival";
+    }
   }
-  EXPECT_EQ(nameOf(HardBikeAI::choose(moves)), std::string("LEFT"));
+}
+
+// A rival that moves before the hard bike may come onto the move's cell in the step the
+// bike would leave it. In close quarters the bike counts that stay; in a world of more
+// cells it does not, and a rival moving after it runs into its wall as it leaves.
+TEST(HardComputerBike, InCloseQuartersCountsItsStayOnTheMovesCell) {
+  struct Case {
+    const char* what;
+    int worldColumns;
+    int worldRows;
+    bool rivalMadeFirst;
+    int upSpare;
+  };
+  const Case cases[] = {
+      {"close quarters, the rival first: it is on (10, 6) a step before the bike leaves", 32, 12, true, 0},
+      {"close quarters, the rival after the bike: it runs into the wall", 32, 12, false, 1},
+      {"a world of 4000 cells, the rival first: only the bike's coming onto (10, 6) counts", 80, 50, true, 1},
+  };
+  Arena arena(32, 12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    arena.removeAll();
+    arena.buildBorder();
+    Arena::world().setBoundry(Box(Position(0, 0), c.worldColumns, c.worldRows));
+    // The rival heads left along row 6, three cells from (10, 6), where the hard bike
+    // comes two steps on by heading up; it could leave it a step after that.
+    if (c.rivalMadeFirst) {
+      arena.computer(LEFT, 13, 6, 0, kRed);
+    }
+    HardBikeAI* const bike = hardBike(UP, 10, 7);
+    if (!c.rivalMadeFirst) {
+      arena.computer(LEFT, 13, 6, 0, kRed);
+    }
+    const std::vector<HardBikeAI::Weighed> moves = bike->weighMoves();
+    EXPECT_EQ(moveOf(moves, UP).spare, c.upSpare);
+    EXPECT_EQ(moveOf(moves, UP).spareOnCell, c.upSpare);
+    EXPECT_GT(moveOf(moves, LEFT).spare, 0) << "away from the rival along the row";
+  }
 }
 
 // The hard bike draws no random number, and logs one line per decision; a standard bike
