@@ -1,5 +1,7 @@
 #include "RoomGrid.h"
 
+#include <array>
+
 #include <brimstack/Object.h>
 #include <brimstack/ObjectList.h>
 #include <brimstack/ObjectListIterator.h>
@@ -10,6 +12,22 @@ using namespace brimstack;
 namespace {
 
 constexpr int kSteps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+
+// The cells beside the cell at index on a grid of width x height, in the order of kSteps,
+// those inside the grid only; returns how many there are.
+int neighbours(int index, int width, int height, std::array<int, 4>& beside) {
+  const int x = index % width;
+  const int y = index / width;
+  int count = 0;
+  for (const auto& step : kSteps) {
+    const int nx = x + step[0];
+    const int ny = y + step[1];
+    if (nx >= 0 && ny >= 0 && nx < width && ny < height) {
+      beside[static_cast<std::size_t>(count++)] = ny * width + nx;
+    }
+  }
+  return count;
+}
 
 enum Owner : unsigned char { NOBODY = 0, MINE = 1, THEIRS = 2, TIED = 3 };
 
@@ -77,15 +95,10 @@ int RoomGrid::stepsBetween(Position from, Position to, int limit) const {
     if (distance[at] >= limit) {
       break;
     }
-    const int x = queue[next] % width;
-    const int y = queue[next] / width;
-    for (const auto& step : kSteps) {
-      const int nx = x + step[0];
-      const int ny = y + step[1];
-      if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
-        continue;
-      }
-      const int index = ny * width + nx;
+    std::array<int, 4> beside{};
+    const int count = neighbours(queue[next], width, height, beside);
+    for (int k = 0; k < count; ++k) {
+      const int index = beside[static_cast<std::size_t>(k)];
       if (index == last) {
         return distance[at] + 1;
       }
@@ -110,15 +123,10 @@ int RoomGrid::roomFrom(Position start, int bound) const {
   queue.push_back(first);
   // A cell counts when it is queued, so the walk stops as soon as the bound is met.
   for (std::size_t next = 0; next < queue.size() && static_cast<int>(queue.size()) < bound; ++next) {
-    const int x = queue[next] % width;
-    const int y = queue[next] / width;
-    for (const auto& step : kSteps) {
-      const int nx = x + step[0];
-      const int ny = y + step[1];
-      if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
-        continue;
-      }
-      const auto index = static_cast<std::size_t>(ny * width + nx);
+    std::array<int, 4> beside{};
+    const int count = neighbours(queue[next], width, height, beside);
+    for (int k = 0; k < count; ++k) {
+      const auto index = static_cast<std::size_t>(beside[static_cast<std::size_t>(k)]);
       if (seen[index] || taken[index]) {
         continue;
       }
@@ -163,15 +171,10 @@ RoomGrid::Shares RoomGrid::race(Position mine, Position theirs, int bound) const
       shares.mine += owner[at] == MINE ? 1 : 0;
       shares.theirs += owner[at] == THEIRS ? 1 : 0;
     }
-    const int x = queue[next] % width;
-    const int y = queue[next] / width;
-    for (const auto& step : kSteps) {
-      const int nx = x + step[0];
-      const int ny = y + step[1];
-      if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
-        continue;
-      }
-      const auto index = static_cast<std::size_t>(ny * width + nx);
+    std::array<int, 4> beside{};
+    const int count = neighbours(queue[next], width, height, beside);
+    for (int k = 0; k < count; ++k) {
+      const auto index = static_cast<std::size_t>(beside[static_cast<std::size_t>(k)]);
       if (taken[index] || static_cast<int>(index) == theirsAt) {
         continue;
       }

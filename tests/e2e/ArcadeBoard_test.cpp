@@ -10,21 +10,31 @@ namespace {
 
 enum class Store { SQLITE, POSTGRESQL };
 
-class ArcadeBoard : public ArcadeProcess, public testing::WithParamInterface<Store> {
+// An arcade with, once startPostgres() has run, a PostgreSQL server of the test's own.
+class ArcadeBesidePostgres : public ArcadeProcess {
+ protected:
+  void TearDown() override {
+    ArcadeProcess::TearDown();
+    server_.reset();
+  }
+  // Starts the server; skips the test where PostgreSQL's server is not installed.
+  void startPostgres() {
+    if (support::PostgresServer::programs().empty()) {
+      GTEST_SKIP() << "the PostgreSQL server is not installed (Debian package postgresql): no PostgreSQL test";
+    }
+    server_ = std::make_unique<support::PostgresServer>();
+    ASSERT_TRUE(server_->running()) << server_->error();
+  }
+  std::unique_ptr<support::PostgresServer> server_;
+};
+
+class ArcadeBoard : public ArcadeBesidePostgres, public testing::WithParamInterface<Store> {
  protected:
   void SetUp() override {
     ArcadeProcess::SetUp();
     if (GetParam() == Store::POSTGRESQL) {
-      if (support::PostgresServer::programs().empty()) {
-        GTEST_SKIP() << "the PostgreSQL server is not installed (Debian package postgresql): no PostgreSQL test";
-      }
-      server_ = std::make_unique<support::PostgresServer>();
-      ASSERT_TRUE(server_->running()) << server_->error();
+      startPostgres();
     }
-  }
-  void TearDown() override {
-    ArcadeProcess::TearDown();
-    server_.reset();
   }
 
   // The arguments that name the board: none for the SQLite file.
@@ -162,21 +172,12 @@ TEST_F(ArcadeBoardFaults, ACorruptBoardFileLetsTheArcadePlayOnWithoutNames) {
   EXPECT_EQ(lines, 1u) << text;
 }
 
-class ArcadePostgres : public ArcadeProcess {
+class ArcadePostgres : public ArcadeBesidePostgres {
  protected:
   void SetUp() override {
     ArcadeProcess::SetUp();
-    if (support::PostgresServer::programs().empty()) {
-      GTEST_SKIP() << "the PostgreSQL server is not installed (Debian package postgresql): no PostgreSQL test";
-    }
-    server_ = std::make_unique<support::PostgresServer>();
-    ASSERT_TRUE(server_->running()) << server_->error();
+    startPostgres();
   }
-  void TearDown() override {
-    ArcadeProcess::TearDown();
-    server_.reset();
-  }
-  std::unique_ptr<support::PostgresServer> server_;
 };
 
 TEST_F(ArcadePostgres, TwoArcadesOnOneBoardUrlKnowTheSameNames) {
