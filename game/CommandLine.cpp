@@ -143,7 +143,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     const bool number = rest.size() == 2 && rest[0] == "--rooms" && !rest[1].empty() && rest[1].size() <= 2 &&
                         rest[1].find_first_not_of("0123456789") == std::string::npos;
     if (!number || std::stoi(rest[1]) < 1 || std::stoi(rest[1]) > kMaxRooms) {
-      return refused("--serve takes only --rooms N, N from 1 to " + std::to_string(kMaxRooms) + "; see quazor --help");
+      return refused("--serve takes --rooms N, N from 1 to " + std::to_string(kMaxRooms) +
+                     ", and --board-url URL; see man quazor-arcade");
     }
     command.mode_ = Mode::SERVE;
     command.values_ = {std::to_string(std::stoi(rest[1]))};

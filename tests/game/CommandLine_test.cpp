@@ -97,7 +97,7 @@ TEST(CommandLine, RefusesWithTheLineThatNamesTheFault) {
   const std::string forget = "--forget takes the name of a visitor on the board; see quazor --help";
   const std::string url = "--board-url takes the URL of a PostgreSQL database, postgresql://...; see quazor --help";
   const std::string sshdConfig = "--sshd-config takes the name of the user that runs the arcade; see man quazor-arcade";
-  const std::string serve = "--serve takes only --rooms N, N from 1 to 64; see quazor --help";
+  const std::string serve = "--serve takes --rooms N, N from 1 to 64, and --board-url URL; see man quazor-arcade";
   const std::string visit = "--visit is what a key of the arcade runs over ssh; see quazor --serve";
   const std::string room = "--room N --room-socket PATH is what the arcade starts for each of its rooms";
   const Refused cases[] = {
