@@ -14,40 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "FileInFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // A keys file in a folder of its own below the test's working folder.
-class KeysFileTest : public testing::Test {
+class KeysFileTest : public FileInFolder {
  protected:
-  void SetUp() override {
-    fs::create_directory("ssh");
-    path_ = fs::absolute("ssh/authorized_keys").string();
-  }
+  KeysFileTest() : FileInFolder("ssh", "authorized_keys") {}
   void write(const std::string& bytes, mode_t mode) {
     std::ofstream(path_, std::ios::binary) << bytes;
     chmod(path_.c_str(), mode);
   }
-  std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  mode_t mode() const {
-    struct stat status {};
-    return stat(path_.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-  }
-  std::vector<std::string> folder() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator("ssh")) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string path_;
 };
 
 TEST_F(KeysFileTest, ReplacesTheFileKeepingItsModeAndLeavesNothingBeside) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FileInFolder.h"
 #include "KeyNames.h"
 #include "Settings.h"
 
@@ -220,31 +221,10 @@ TEST(SettingsKeys, SentKeysAreTakenOnlyWholeAndApart) {
   }
 }
 
-class SettingsFileOnDisk : public testing::Test {
+class SettingsFileOnDisk : public FileInFolder {
  protected:
-  void SetUp() override {
-    fs::create_directories("config/quazor");
-    path_ = fs::absolute("config/quazor/settings").string();
-  }
+  SettingsFileOnDisk() : FileInFolder("config/quazor", "settings") {}
   void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  mode_t mode() const {
-    struct stat status {};
-    return stat(path_.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-  }
-  std::vector<std::string> folder() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator("config/quazor")) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
-  std::string path_;
 };
 
 TEST_F(SettingsFileOnDisk, TheFolderComesFromXdgConfigHomeOrHome) {
