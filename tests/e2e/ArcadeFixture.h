@@ -33,6 +33,7 @@
 
 #include "Tmux.h"
 #include "Watchdog.h"
+#include "Waiting.h"
 
 namespace {
 
@@ -41,22 +42,11 @@ using e2e::shellQuote;
 
 constexpr int kWait = 30000;  // generous: sanitizer builds on a busy machine start slowly
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using support::readAll;
 
+// Polls until ready() holds or the time is up.
 bool waitUntil(const std::function<bool()>& ready, int milliseconds = kWait) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return ready();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return support::waitUntil(ready, milliseconds, 20);
 }
 
 // A key's fingerprint as sshd gives it, told apart by its number.

@@ -25,6 +25,7 @@
 
 #include "GameFixture.h"
 #include "Tmux.h"
+#include "Waiting.h"
 
 namespace {
 
@@ -36,23 +37,11 @@ constexpr int kWait = 30000;  // generous: sanitizer builds on a busy machine st
 const std::string kTitlePrompt = "Press SPACE to start, CTRL + C to exit";
 const std::string kMenuPrompt = "press SPACE to play";
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using support::readAll;
 
 // Polls until ready() holds or the time is up.
 bool waitUntil(const std::function<bool()>& ready, int milliseconds = kWait) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return ready();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return support::waitUntil(ready, milliseconds, 50);
 }
 
 // The text's column on the screen, -1 when it is not there.
