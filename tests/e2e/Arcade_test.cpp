@@ -21,10 +21,11 @@ TEST_F(ArcadeProcess, FourVisitorsShareRoomOneAndTheFifthStartsRoomTwo) {
   for (const auto& [room, pid] : rooms()) {
     SCOPED_TRACE(room);
     EXPECT_TRUE(runs(pid));
+    // The room's socket exists once its process has moved into its folder and started.
+    EXPECT_TRUE(waitUntil([&] { return fs::is_socket(sockets_ + "/room-" + std::to_string(room)); }));
     std::error_code error;
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error),
               fs::canonical(work_ + "/rooms/" + std::to_string(room)));
-    EXPECT_TRUE(waitUntil([&] { return fs::is_socket(sockets_ + "/room-" + std::to_string(room)); }));
     EXPECT_EQ(fs::status(work_ + "/rooms/" + std::to_string(room)).permissions(), fs::perms::owner_all);
   }
 }
