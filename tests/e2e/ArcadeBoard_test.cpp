@@ -90,8 +90,11 @@ TEST_P(ArcadeBoard, AFirstVisitIsAskedForANameThatIsFreeAndTheRoomGreetsItByIt) 
   EXPECT_EQ(visitFile(1, "err"), "");
   EXPECT_TRUE(waitForLog("named its key alice")) << log();
   // A name is compared without case: "ALICE" is hers, and the next one is asked again.
-  e2e::Tmux& bob = visitNamed(key(2), {"ALICE", "bob"});
+  // The refusal shows until the next name is given: the room's screen takes its place.
+  e2e::Tmux& bob = visitNamed(key(2), {"ALICE"});
   EXPECT_TRUE(bob.waitFor("That name is taken; choose another.", kWait)) << bob.screen();
+  bob.type("bob");
+  bob.keys({"Enter"});
   EXPECT_TRUE(bob.waitFor("hello bob, seat 2", kWait)) << bob.screen() << visitFile(2, "err");
   // The seats of the room show the names to everyone else.
   EXPECT_TRUE(alice.waitFor("2 bob", kWait)) << alice.screen();

@@ -231,8 +231,16 @@ class ArcadeProcess : public testing::Test {
     std::vector<std::string> arguments = {"--serve", "--rooms", std::to_string(rooms)};
     arguments.insert(arguments.end(), more.begin(), more.end());
     arcade_ = start(arguments, arcadeName());
-    // Its first line comes once it listens (a connection to see would be in the log).
-    ASSERT_TRUE(waitForLog(" the arcade listens at ")) << errorsOf(arcadeName());
+    // Its first line, with its process, comes once it listens (a connection to see would
+    // be in the log); the log of an arcade started before in the same folder may still
+    // be there until the new one replaces it.
+    ASSERT_TRUE(waitUntil([&] {
+      const std::string all = log();
+      const std::string first = all.substr(0, all.find('\n'));
+      return first.find(" the arcade listens at ") != std::string::npos &&
+             first.find("(process " + std::to_string(arcade_) + ")") != std::string::npos;
+    })) << errorsOf(arcadeName())
+        << log();
   }
   std::string arcadeName() const { return site_ == 0 ? "arcade" : "arcade2"; }
   // Ends the arcade with the signal; its status.
@@ -292,7 +300,8 @@ class ArcadeProcess : public testing::Test {
   }
 
   // A terminal that runs quazor --visit, noting its modes before and after, its status
-  // and its standard error. Its shell then waits, as a login shell would: tmux shows a
+  // (written last, so that the other files are whole once it is there) and its standard
+  // error. Its shell then waits, as a login shell would: tmux shows a
   // pane whose program has ended otherwise.
   // The name the key is asked for is given, unless answer is false.
   e2e::Tmux& visitIn(const std::string& fingerprint, const std::string& term, int columns = 80, int rows = 24,
@@ -302,8 +311,8 @@ class ArcadeProcess : public testing::Test {
     const std::string files = shellQuote(root_ + "/" + name);
     const std::string script = "stty -a > " + files + ".before; env " + environment() + " " +
                                shellQuote(e2e::quazorBinary()) + " --visit " + shellQuote(fingerprint) + " 2> " +
-                               files + ".err; echo $? > " + files + ".status; stty -a > " + files +
-                               ".after; echo visit over; read -r line";
+                               files + ".err; s=$?; stty -a > " + files + ".after; echo $s > " + files +
+                               ".status; echo visit over; read -r line";
     terminals_.back()->start("/bin/sh -c " + shellQuote(script), root_, term);
     if (answer) {
       EXPECT_TRUE(terminals_.back()->waitFor("Your name:", kWait)) << terminals_.back()->screen();

@@ -469,13 +469,14 @@ bool waitUntil(const std::function<bool()>& done, int milliseconds = installed::
 
 // A visitor's terminal of 80 x 24: ssh -tt with the key in a tmux pane, asking for a
 // command of its own that must never run. The pane notes its modes before and after,
-// ssh's status and its standard error, then waits as a login shell would.
+// ssh's status (last, once the others are written) and its standard error, then waits as
+// a login shell would.
 class Visitor {
  public:
   Visitor(const std::string& sshCommand, const std::string& files) : files_(files), tmux_(80, 24) {
     const std::string quoted = shellQuote(files);
-    const std::string script = "stty -a > " + quoted + ".before; " + sshCommand + " 2> " + quoted + ".err; echo $? > " +
-                               quoted + ".status; stty -a > " + quoted + ".after; echo visit over; read -r line";
+    const std::string script = "stty -a > " + quoted + ".before; " + sshCommand + " 2> " + quoted + ".err; s=$?; stty -a > " +
+                               quoted + ".after; echo $s > " + quoted + ".status; echo visit over; read -r line";
     tmux_.start("/bin/sh -c " + shellQuote(script), "/", "xterm-256color");
   }
   e2e::Tmux& tmux() { return tmux_; }
