@@ -440,8 +440,10 @@ TEST_F(ArcadeSsh, AFreshKeysLoginReachesTheArcade) {
   const std::string fingerprint = fingerprintOf(key + ".pub");
   EXPECT_TRUE(until([&] { return readFile(arcadeLog).find("visit v1 of " + fingerprint + " (process ") != std::string::npos; }))
       << readFile(arcadeLog);
-  EXPECT_NE(readFile(state + "/rooms/1/brimstack.log").find(" joined as a player, TERM xterm-256color, tag v1 (process "),
-            std::string::npos);
+  EXPECT_TRUE(until([&] {
+    return readFile(state + "/rooms/1/brimstack.log").find(" joined as a player, TERM xterm-256color, tag v1 (process ") !=
+           std::string::npos;
+  })) << readFile(state + "/rooms/1/brimstack.log");
   // A session refused on the connection sends ssh to a connection of its own, which is
   // another visit: without a key it gets none.
   const Result second = installed::run("TERM=xterm-256color timeout 20 " +
