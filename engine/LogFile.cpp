@@ -32,6 +32,24 @@ bool LogFile::open(std::uint64_t limit) {
   return file_ != nullptr;
 }
 
+bool LogFile::openKeeping(std::uint64_t limit) {
+  close();
+  limit_ = limit;
+  written_ = 0;
+  lost_ = false;
+  file_.reset(std::fopen(name_.c_str(), "a"));
+  if (!file_) {
+    return false;
+  }
+  // A file beyond half the limit (one of a run with a larger limit) rotates at the
+  // first line.
+  struct stat info {};
+  if (fstat(fileno(file_.get()), &info) == 0 && S_ISREG(info.st_mode)) {
+    written_ = static_cast<std::uint64_t>(info.st_size);
+  }
+  return true;
+}
+
 void LogFile::close() {
   if (file_) {
     std::fflush(file_.get());

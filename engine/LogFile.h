@@ -34,6 +34,10 @@ class LogFile {
   /// Opens the file anew with mode "w" (emptying it); false if it cannot be created.
   /// limit 0 means no limit; with a limit an older file of an earlier run is removed.
   bool open(std::uint64_t limit);
+  /// Opens the file to write after what it holds already (made when missing), counting
+  /// those bytes into its half of the limit, and leaves an older file in place: a log of
+  /// a server keeps the lines of its earlier runs across restarts, within the same bound.
+  bool openKeeping(std::uint64_t limit);
   /// Flushes and closes the file, and lets go of a replaced one.
   void close();
   /// For a line that finds no file after a failed rotation: opens the file again with

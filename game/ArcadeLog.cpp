@@ -7,7 +7,7 @@
 #include <ctime>
 
 bool ArcadeLog::open(std::uint64_t limit) {
-  open_ = file_.open(limit);
+  open_ = file_.openKeeping(limit);
   return open_;
 }
 

@@ -13,8 +13,9 @@
 
 class ArcadeLog {
  public:
-  // Opens (empties) the log with a limit in bytes, 0 for none; false when it cannot be
-  // made, and the arcade runs without.
+  // Opens the log with a limit in bytes, 0 for none, to go on after the lines of the
+  // arcade's earlier runs (a restart after a fault keeps what led to it); false when it
+  // cannot be made, and the arcade runs without.
   [[nodiscard]] bool open(std::uint64_t limit);
   // Writes one line: the time, then the format expanded with its values.
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));

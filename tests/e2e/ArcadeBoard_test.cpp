@@ -143,6 +143,10 @@ TEST_P(ArcadeBoard, AfterARestartTheKeyIsGreetedByItsNameWithoutBeingAsked) {
   e2e::Tmux& again = visitIn(key(1), "xterm-256color", 80, 24, false);
   EXPECT_TRUE(again.waitFor("hello alice, seat 1", kWait)) << again.screen() << visitFile(2, "err");
   EXPECT_EQ(again.screen().find("Your name:"), std::string::npos) << again.screen();
+  // The log goes on after the first run's lines.
+  const std::string lines = log();
+  EXPECT_LT(lines.find("visit v1 left room 1"), lines.rfind(" the arcade listens at ")) << lines;
+  EXPECT_NE(lines.find(" the arcade listens at "), lines.rfind(" the arcade listens at ")) << lines;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ArcadeBoard, testing::Values(Store::SQLITE, Store::POSTGRESQL),

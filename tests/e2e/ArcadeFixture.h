@@ -231,14 +231,17 @@ class ArcadeProcess : public testing::Test {
     std::vector<std::string> arguments = {"--serve", "--rooms", std::to_string(rooms)};
     arguments.insert(arguments.end(), more.begin(), more.end());
     arcade_ = start(arguments, arcadeName());
-    // Its first line, with its process, comes once it listens (a connection to see would
-    // be in the log); the log of an arcade started before in the same folder may still
-    // be there until the new one replaces it.
+    // It logs a line with its process once it listens (a connection to see would be in
+    // the log); the log goes on after the lines of an arcade that ran there before.
+    const std::string listens = " (process " + std::to_string(arcade_) + ")";
     ASSERT_TRUE(waitUntil([&] {
-      const std::string all = log();
-      const std::string first = all.substr(0, all.find('\n'));
-      return first.find(" the arcade listens at ") != std::string::npos &&
-             first.find("(process " + std::to_string(arcade_) + ")") != std::string::npos;
+      std::istringstream lines(log());
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find(" the arcade listens at ") != std::string::npos && line.find(listens) != std::string::npos) {
+          return true;
+        }
+      }
+      return false;
     })) << errorsOf(arcadeName())
         << log();
   }
