@@ -41,6 +41,26 @@ std::string sshdProgram() {
   return std::string();
 }
 
+// A scratch copy of /etc in which root's login shell is /bin/sh; empty when it cannot be
+// made.
+std::string etcWithPlainRootShell() {
+  const std::string etc = makeTempDir("quazor-sshd-etc");
+  if (etc.empty() || run("cp -a /etc/. " + shellQuote(etc)).status != 0) {
+    return std::string();
+  }
+  std::string users;
+  for (const std::string& line : linesOf(readFile(etc + "/passwd"))) {
+    // name:password:uid:gid:gecos:home:shell
+    if (line.rfind("root:x:0:", 0) == 0 && line.rfind(':') != std::string::npos) {
+      users += line.substr(0, line.rfind(':') + 1) + "/bin/sh\n";
+    } else {
+      users += line + "\n";
+    }
+  }
+  std::ofstream(etc + "/passwd", std::ios::trunc) << users;
+  return etc;
+}
+
 }  // namespace
 
 Sshd::Sshd(const std::string& authorizedKeys) : Sshd(SshdOptions{authorizedKeys, false, "", ""}) {}
@@ -105,6 +125,16 @@ bool Sshd::start() {
     return false;
   }
   const bool root = geteuid() == 0;
+  // A session as root would start root's own login shell, which reads the machine's
+  // start-up files (~/.bashrc) and may print into the guest's terminal whatever they
+  // print: the server sees an /etc of its own in which that shell is /bin/sh.
+  if (root && options_.etc.empty()) {
+    options_.etc = etcWithPlainRootShell();
+    if (options_.etc.empty()) {
+      std::cerr << "no scratch copy of /etc for sshd\n";
+      return false;
+    }
+  }
   {
     std::ofstream config(dir_ + "/sshd_config");
     config << "ListenAddress 127.0.0.1:" << port_ << "\n"

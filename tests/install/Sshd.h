@@ -6,7 +6,9 @@
 // configuration that reads the keys of this user from one given file and nothing of the
 // system's (no PAM, no system host key, no system sshd_config). It accepts public keys
 // only, and allows forwarding, terminals and the sftp subsystem, so that whatever an
-// invited key may not do is refused by its line in the keys file. The server dies with the object, and with
+// invited key may not do is refused by its line in the keys file. As root, it sees a
+// scratch copy of /etc in which root's login shell is /bin/sh, so that the machine's own
+// shell start-up files print nothing into a session. The server dies with the object, and with
 // the test process should that die first.
 //
 // For the arcade's tests it can also take passwords, have lines of its own added after
