@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,7 @@ class KeptLog : public FileInFolder {
   KeptLog() : FileInFolder("kept", "server.log") {}
 
   std::string olderPath() const { return path_ + ".1"; }
-  std::string older() const {
-    std::ifstream in(olderPath(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string older() const { return bytesOf(olderPath()); }
   // One run of the log: opened keeping what is there, the lines written, closed.
   void run(std::uint64_t limit, const std::vector<std::string>& lines) {
     LogFile log(path_, olderPath());

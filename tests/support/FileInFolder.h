@@ -24,8 +24,9 @@ class FileInFolder : public testing::Test {
     path_ = std::filesystem::absolute(folder_ + "/" + name_).string();
   }
   // The file's bytes; empty when it cannot be read.
-  std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
+  std::string contents() const { return bytesOf(path_); }
+  static std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
